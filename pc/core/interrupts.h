@@ -1,0 +1,61 @@
+// Interrupts without a CPU: the interrupt flag, the vector table and native
+// handlers that C++ code installs into it.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "pc/core/memory.h"
+#include "pc/core/regs.h"
+
+namespace pc {
+
+using NativeHandler = std::function<void(Regs&)>;
+
+// The CPU's interrupt flag. Enabling is a delivery point: a pending IRQ is
+// taken at once.
+bool InterruptsEnabled();
+void DisableInterrupts();
+void EnableInterrupts();
+void SetInterruptFlag(bool enabled);
+
+// "Save the flag, disable, restore the saved flag" for work that must not be
+// interrupted.
+class InterruptGuard {
+ public:
+  InterruptGuard() : saved_(InterruptsEnabled()) { DisableInterrupts(); }
+  ~InterruptGuard() { SetInterruptFlag(saved_); }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  bool saved_;
+};
+
+// Vector table at 0000:0000.
+FarPtr GetVector(uint8_t number);
+void SetVector(uint8_t number, FarPtr handler);
+
+// A native routine gets a one-byte stub (an IRET) in the ROM segment; the
+// returned address goes into the vector table like any other handler.
+FarPtr AllocateNativeStub(NativeHandler handler, std::string name = {});
+// Binds a native routine to a chosen address (for drivers whose segment is
+// looked at, such as an expanded-memory manager's header).
+void BindNative(FarPtr at, NativeHandler handler, std::string name = {});
+void UnbindNative(FarPtr at);
+bool IsNative(FarPtr at);
+
+// INT n: dispatches through the vector table. A vector that points at no
+// native routine behaves as a bare IRET.
+void CallInterrupt(uint8_t number, Regs& regs);
+// Far call or chaining to a saved vector.
+void CallFar(FarPtr target, Regs& regs);
+
+// Convenience: INT 21h.
+inline void MsDos(Regs& regs) { CallInterrupt(0x21, regs); }
+
+// A delivery point: due device events run, host events are taken in, and
+// if interrupts are enabled every pending unmasked IRQ is delivered.
+void DeliveryPoint();
+
+}  // namespace pc

@@ -1,0 +1,28 @@
+// The I/O port bus: devices answer for ranges of port addresses.
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+// A device is a register file with two entry points.
+class IoDevice {
+ public:
+  virtual ~IoDevice() = default;
+  virtual uint8_t ReadPort(uint16_t port) = 0;
+  virtual void WritePort(uint16_t port, uint8_t value) = 0;
+};
+
+// Nothing at an address: a floating ISA bus reads all ones.
+constexpr uint8_t kFloatingBus = 0xFF;
+
+void AttachIo(uint16_t first, uint16_t count, IoDevice* device);
+void DetachIo(uint16_t first, uint16_t count);
+
+// Every access is followed by a delivery point. Reads also count as polls
+// for the idle detector.
+uint8_t InPort(uint16_t port);
+void OutPort(uint16_t port, uint8_t value);
+uint16_t InPortWord(uint16_t port);
+void OutPortWord(uint16_t port, uint16_t value);
+
+}  // namespace pc

@@ -1,0 +1,34 @@
+#include "pc/core/machine.h"
+
+#include <atomic>
+
+namespace pc {
+
+namespace {
+std::unique_ptr<Machine> g_machine;
+size_t g_nextSlot = 0;
+}  // namespace
+
+void InstallCoreDevices(Machine& m);  // interrupts.cpp
+void ResetClock(Machine& m);          // clock.cpp
+
+Machine& TheMachine() {
+  if (!g_machine) ResetMachine();
+  return *g_machine;
+}
+
+bool MachineExists() { return g_machine != nullptr; }
+
+size_t NextMachinePartSlot() { return g_nextSlot++; }
+
+void ResetMachine(const MachineConfig& config) {
+  // Parts may refer to the machine while they are destroyed.
+  if (g_machine) g_machine->parts.clear();
+  g_machine.reset();
+  g_machine = std::make_unique<Machine>();
+  g_machine->config = config;
+  ResetClock(*g_machine);
+  InstallCoreDevices(*g_machine);
+}
+
+}  // namespace pc

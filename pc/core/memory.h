@@ -1,0 +1,52 @@
+// The first megabyte of the emulated PC, addressed segment:offset.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+namespace pc {
+
+// A real-mode far address.
+struct FarPtr {
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+  friend bool operator==(const FarPtr&, const FarPtr&) = default;
+  bool IsNull() const { return segment == 0 && offset == 0; }
+};
+
+constexpr uint32_t kMemorySize = 0x100000;  // 1 MiB; addresses wrap at 20 bits as with A20 off
+constexpr uint32_t kAddressMask = kMemorySize - 1;
+
+constexpr uint32_t Linear(uint16_t segment, uint16_t offset) {
+  return ((uint32_t(segment) << 4) + offset) & kAddressMask;
+}
+constexpr uint32_t Linear(FarPtr p) { return Linear(p.segment, p.offset); }
+
+// Well-known places.
+constexpr uint16_t kBiosDataSegment = 0x0040;
+constexpr uint16_t kRomSegment = 0xF000;
+constexpr uint16_t kColourTextSegment = 0xB800;
+constexpr uint16_t kMonoTextSegment = 0xB000;
+
+struct Memory {
+  uint8_t bytes[kMemorySize];
+};
+
+// Raw access by linear address, for block copies. The caller keeps within 1 MiB.
+uint8_t* MemoryAt(uint32_t linear);
+
+// Typed access. Reads inside the BIOS data area bring it up to date first
+// (the tick count), and count as a poll for the idle detector.
+uint8_t PeekByte(uint16_t segment, uint16_t offset);
+uint16_t PeekWord(uint16_t segment, uint16_t offset);
+uint32_t PeekDword(uint16_t segment, uint16_t offset);
+FarPtr PeekFarPtr(uint16_t segment, uint16_t offset);
+void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
+void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
+void PokeDword(uint16_t segment, uint16_t offset, uint32_t value);
+void PokeFarPtr(uint16_t segment, uint16_t offset, FarPtr value);
+
+// Copies between host buffers and emulated memory (wrapping at 1 MiB).
+void CopyToMemory(uint16_t segment, uint16_t offset, const void* data, uint32_t size);
+void CopyFromMemory(uint16_t segment, uint16_t offset, void* data, uint32_t size);
+
+}  // namespace pc

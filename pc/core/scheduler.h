@@ -1,0 +1,19 @@
+// Device events on the machine clock: character times, FIFO time-outs,
+// guard times. Never sleeps; the idle loop waits until the next deadline.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+namespace pc {
+
+using EventId = uint64_t;
+constexpr int64_t kNoDeadline = INT64_MAX;
+
+EventId ScheduleAt(int64_t whenNs, std::function<void()> action);
+EventId ScheduleAfter(int64_t delayNs, std::function<void()> action);
+void CancelEvent(EventId id);
+// Runs every event whose time has come, in time order.
+void RunDueEvents();
+int64_t NextEventNs();
+
+}  // namespace pc

@@ -1,0 +1,192 @@
+// The machine core at the level of memory, ports and the interrupt controllers.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pc/core/machine.h"
+#include "pc/core/scheduler.h"
+
+namespace pc {
+namespace {
+
+class CoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MachineConfig c;
+    c.clock.mode = ClockMode::kManual;
+    c.clock.startLocalSeconds = DaysFromCivil(2026, 12, 22) * 86400 + 12 * 3600;
+    ResetMachine(c);
+  }
+
+  // Hooks a native handler on a vector and records each call.
+  void Record(uint8_t vector, bool sendEoi = true) {
+    SetVector(vector, AllocateNativeStub([this, vector, sendEoi](Regs&) {
+                taken.push_back(vector);
+                if (!sendEoi) return;
+                if (vector >= 0x70) OutPort(kPicSlaveCommand, 0x20);
+                OutPort(kPicMasterCommand, 0x20);
+              }));
+  }
+  // A device's line changes inside a port access or a device event, after
+  // which the machine reaches a delivery point.
+  static void Line(int irq, bool level) {
+    TheMachine().pic.SetIrqLevel(irq, level);
+    DeliveryPoint();
+  }
+  static void Pulse(int irq) {
+    Line(irq, false);
+    Line(irq, true);
+  }
+  std::vector<int> taken;
+};
+
+TEST_F(CoreTest, MemoryIsAddressedSegmentOffsetAndWrapsAt1MiB) {
+  PokeWord(0x1234, 0x0010, 0xBEEF);
+  EXPECT_EQ(PeekByte(0x1235, 0x0000), 0xEF);
+  EXPECT_EQ(PeekByte(0x1235, 0x0001), 0xBE);
+  PokeDword(0xFFFF, 0x0010, 0x11223344);  // FFFF:0010 is linear 0 with A20 off
+  EXPECT_EQ(PeekDword(0, 0), 0x11223344u);
+  PokeFarPtr(0x2000, 4, FarPtr{0xC000, 0x0123});
+  EXPECT_EQ(PeekFarPtr(0x2000, 4), (FarPtr{0xC000, 0x0123}));
+}
+
+TEST_F(CoreTest, UnclaimedPortReadsAllOnes) { EXPECT_EQ(InPort(0x2F8 + 7), 0xFF); }
+
+TEST_F(CoreTest, NativeVectorDispatchesWithRegistersAndUnknownVectorIsIret) {
+  SetVector(0x60, AllocateNativeStub([](Regs& r) {
+              r.ax = uint16_t(r.bx + r.cx);
+              r.set_carry(true);
+            }));
+  Regs r;
+  r.bx = 2;
+  r.cx = 3;
+  CallInterrupt(0x60, r);
+  EXPECT_EQ(r.ax, 5);
+  EXPECT_TRUE(r.carry());
+  Regs untouched;
+  untouched.ax = 77;
+  CallInterrupt(0x61, untouched);
+  EXPECT_EQ(untouched.ax, 77);
+}
+
+TEST_F(CoreTest, MaskedIrqWaitsForUnmask) {
+  Record(0x0C);
+  OutPort(kPicMasterData, 0xFF);
+  Line(4, true);
+  EXPECT_TRUE(taken.empty());
+  EXPECT_EQ(InPort(kPicMasterCommand) & 0x10, 0x10);  // IRR shows the request
+  OutPort(kPicMasterData, 0xEF);
+  EXPECT_EQ(taken, std::vector<int>{0x0C});
+}
+
+TEST_F(CoreTest, DeliveryOnlyWithInterruptsEnabled) {
+  Record(0x0B);
+  OutPort(kPicMasterData, 0x00);
+  {
+    InterruptGuard guard;
+    TheMachine().pic.SetIrqLevel(3, true);
+    DeliveryPoint();
+    EXPECT_TRUE(taken.empty());
+  }
+  EXPECT_EQ(taken, std::vector<int>{0x0B});
+}
+
+TEST_F(CoreTest, InServiceBlocksUntilEndOfInterrupt) {
+  Record(0x0B, /*sendEoi=*/false);
+  Record(0x0C, /*sendEoi=*/false);
+  OutPort(kPicMasterData, 0x00);
+  Line(4, true);  // IRQ 4 taken, never acknowledged
+  Line(3, true);  // higher priority: nests in at once
+  EXPECT_EQ(taken, (std::vector<int>{0x0C, 0x0B}));
+  Pulse(3);
+  EXPECT_EQ(taken.size(), 2u);  // IRQ 3 still in service
+  OutPort(kPicMasterCommand, 0x63);  // specific EOI for IRQ 3
+  EXPECT_EQ(taken.size(), 3u);
+  OutPort(kPicMasterCommand, 0x0B);  // OCW3: read ISR
+  EXPECT_EQ(InPort(kPicMasterCommand), 0x18);
+}
+
+TEST_F(CoreTest, SlaveCascadesThroughIrq2AndNeedsBothAcknowledged) {
+  Record(0x72, /*sendEoi=*/false);
+  OutPort(kPicMasterData, 0x00);
+  OutPort(kPicSlaveData, 0x00);
+  Line(10, true);
+  EXPECT_EQ(taken, std::vector<int>{0x72});
+  Pulse(10);
+  OutPort(kPicSlaveCommand, 0x20);  // slave only: master's IRQ 2 still in service
+  EXPECT_EQ(taken.size(), 1u);
+  OutPort(kPicMasterCommand, 0x20);
+  EXPECT_EQ(taken.size(), 2u);
+}
+
+TEST_F(CoreTest, MaskedCascadeHoldsSlaveRequests) {
+  Record(0x72);
+  OutPort(kPicMasterData, 0x04);
+  OutPort(kPicSlaveData, 0x00);
+  Line(10, true);
+  EXPECT_TRUE(taken.empty());
+  OutPort(kPicMasterData, 0x00);
+  EXPECT_EQ(taken, std::vector<int>{0x72});
+}
+
+TEST_F(CoreTest, ReinitialisedPicUsesNewVectorBase) {
+  Record(0x53);
+  OutPort(kPicMasterCommand, 0x11);  // ICW1, ICW4 follows
+  OutPort(kPicMasterData, 0x50);     // ICW2
+  OutPort(kPicMasterData, 0x04);     // ICW3
+  OutPort(kPicMasterData, 0x01);     // ICW4
+  EXPECT_EQ(InPort(kPicMasterData), 0x00);  // ICW1 cleared the mask
+  Line(3, true);
+  EXPECT_EQ(taken, std::vector<int>{0x53});
+}
+
+TEST_F(CoreTest, TickFollowsTheClockAndWrapsAtMidnight) {
+  ResetMachine([] {
+    MachineConfig c;
+    c.clock.mode = ClockMode::kManual;
+    c.clock.startLocalSeconds = DaysFromCivil(2026, 12, 22) * 86400 + 86399;  // 23:59:59
+    return c;
+  }());
+  uint32_t before = PeekDword(0x40, 0x6C);
+  EXPECT_EQ(before, TicksForTimeOfDay(86399LL * kNsPerSecond));
+  EXPECT_EQ(PeekByte(0x40, 0x70), 0);
+  AdvanceClockNs(2 * kNsPerSecond);
+  uint32_t after = PeekDword(0x40, 0x6C);
+  EXPECT_LT(after, 40u);
+  EXPECT_EQ(PeekByte(0x40, 0x70), 1);
+  EXPECT_EQ(TicksForTimeOfDay(kNsPerDay - 1), kTicksPerDay - 1);
+  EXPECT_EQ(TicksForTimeOfDay(kNsPerSecond), 18u);
+}
+
+TEST_F(CoreTest, IdleOnManualClockJumpsToNextTickOrEvent) {
+  bool fired = false;
+  ScheduleAfter(3'000'000, [&] { fired = true; });
+  int64_t t0 = MachineNowNs();
+  MachineIdle();
+  EXPECT_TRUE(fired);
+  EXPECT_EQ(MachineNowNs() - t0, 3'000'000);
+  uint32_t tick = PeekDword(0x40, 0x6C);
+  MachineIdle();
+  EXPECT_EQ(PeekDword(0x40, 0x6C), tick + 1);
+}
+
+TEST_F(CoreTest, PollingTheTickWithoutIdleStillAdvancesIt) {
+  uint32_t start = PeekDword(0x40, 0x6C);
+  while (PeekDword(0x40, 0x6C) < start + 5) {
+  }
+  EXPECT_GE(MachineNowNs(), 4 * 54'925'000);
+}
+
+TEST_F(CoreTest, CalendarRoundTrips) {
+  LocalDateTime t = BreakDownLocal((DaysFromCivil(2000, 2, 29) * 86400 + 3723) * kNsPerSecond);
+  EXPECT_EQ(t.year, 2000);
+  EXPECT_EQ(t.month, 2);
+  EXPECT_EQ(t.day, 29);
+  EXPECT_EQ(t.weekday, 2);  // a Tuesday
+  EXPECT_EQ(t.hour, 1);
+  EXPECT_EQ(t.minute, 2);
+  EXPECT_EQ(t.second, 3);
+}
+
+}  // namespace
+}  // namespace pc
