@@ -1,0 +1,13 @@
+// Small helpers of the serial library: hexadecimal words, upper-casing and
+// an unsigned range test.
+#pragma once
+#include <cstdint>
+
+#include "console/pstring.h"
+
+// Four characters, most significant nibble first.
+PString HexWord(uint16_t value);
+// A copy with a to z turned into A to Z; every other byte unchanged.
+PString UpperText(const PString& text);
+// low <= value <= high.
+bool InRange(uint16_t value, uint16_t low, uint16_t high);

@@ -1,0 +1,150 @@
+#include <memory>
+#include <string>
+
+#include "comm/uart_driver.h"
+#include "comm/uart_internal.h"
+#include "pc/core/machine.h"
+#include "pc/core/pic.h"
+
+namespace {
+
+// The modem status change bits that stay set until the program clears them.
+constexpr uint8_t kStickyMsrBits = kMsrDeltaCts | kMsrDeltaDsr | kMsrDeltaDcd;
+
+bool entryInUse[kLastUartSlot + 1] = {};
+
+// The native routines behind the eight entries live in the machine's ROM
+// segment, so each machine gets its own set.
+struct UartEntryStubs : pc::MachinePart {
+  pc::FarPtr address[kLastUartSlot + 1];
+};
+
+void InterruptEntry(uint8_t entry) {
+  ComPort* port = PortRegistry[entry];
+  if (port != nullptr) ServeUartInterrupt(*port);
+}
+
+UartEntryStubs& EntryStubs() {
+  UartEntryStubs* stubs = pc::FindMachinePart<UartEntryStubs>();
+  if (stubs == nullptr) {
+    stubs = &pc::InstallMachinePart(std::make_unique<UartEntryStubs>());
+    for (uint8_t entry = kFirstUartSlot; entry <= kLastUartSlot; ++entry) {
+      stubs->address[entry] = pc::AllocateNativeStub([entry](pc::Regs&) { InterruptEntry(entry); },
+                                                     "UartInterruptEntry " + std::to_string(entry));
+    }
+  }
+  return *stubs;
+}
+
+void ReceiveBytes(ComPort& port, uint8_t interruptId) {
+  uint16_t base = port.baseAddress;
+  for (;;) {
+    uint8_t byte = UartIn(base, kUartData);
+    bool store = true;
+    if (port.swFlowOptions & kSwFlowObeyXoff) {
+      if (byte == port.xoffChar) {
+        port.heldByXoff = true;
+        store = false;
+      } else if (byte == port.xonChar) {
+        port.heldByXoff = false;
+        if (port.txCount != 0) TransmitNext(port);
+        store = false;
+      }
+    }
+    if (store) {
+      if ((port.swFlowOptions & kSwFlowSendXoff) && port.rxCount >= port.swStopMark &&
+          !port.xoffSent) {
+        port.xoffSent = true;
+        SendNow(port, port.xoffChar);
+      }
+      if ((port.mcrFlowMask & (kMcrDtr | kMcrRts)) && port.rxCount >= port.hwStopMark &&
+          !port.rxBlocked) {
+        port.modemControl ^= port.mcrFlowMask;
+        port.rxBlocked = true;
+        UartOut(base, kUartModemControl, port.modemControl);
+      }
+      if (port.rxCount < port.rxSize) {
+        *port.rxHead++ = byte;
+        if (port.rxHead == port.rxEnd) port.rxHead = port.rxBuffer;
+        ++port.rxCount;
+      } else {
+        ++port.overflowCount;
+        return;
+      }
+    }
+    if ((interruptId & kIirFifoBits) == 0) return;
+    // With the FIFO in use, take every byte it holds in this pass.
+    uint8_t lineStatus = UartIn(base, kUartLineStatus);
+    port.lineStatus |= lineStatus;
+    if ((lineStatus & kLsrDataReady) == 0) return;
+  }
+}
+
+void TransmitHoldingEmpty(ComPort& port) {
+  port.txIdle = true;
+  port.lineStatus |= UartIn(port.baseAddress, kUartLineStatus);
+  if (port.txCount != 0 && port.txHeld == kTxNotHeld) {
+    TransmitNext(port);
+  } else {
+    UartOut(port.baseAddress, kUartInterruptEnable, kIerWhileActive);
+    port.txIntOn = false;
+  }
+}
+
+void ModemStatusChanged(ComPort& port) {
+  port.modemStatus =
+      UartIn(port.baseAddress, kUartModemStatus) | (port.modemStatus & kStickyMsrBits);
+  if (port.txCount != 0) TransmitNext(port);
+}
+
+}  // namespace
+
+void ServeUartInterrupt(ComPort& port) {
+  uint16_t base = port.baseAddress;
+  for (uint8_t id = UartIn(base, kUartInterruptId); (id & kIirNonePending) == 0;
+       id = UartIn(base, kUartInterruptId)) {
+    switch (id & kIirCauseMask) {
+      case kIirLineStatusCause:
+        port.lineStatus |= UartIn(base, kUartLineStatus);
+        break;
+      case kIirReceivedDataCause:  // also the FIFO character time-out
+        ReceiveBytes(port, id);
+        break;
+      case kIirTransmitEmptyCause:
+        TransmitHoldingEmpty(port);
+        break;
+      case kIirModemStatusCause:
+        ModemStatusChanged(port);
+        break;
+    }
+  }
+  if (port.flags & SlaveInterrupt) pc::OutPort(pc::kPicSlaveCommand, kPicEndOfInterrupt);
+  pc::OutPort(pc::kPicMasterCommand, kPicEndOfInterrupt);
+  if (!port.noIerKick) {
+    // Rewriting the enable register makes a UART with a cause still pending
+    // raise its line again, so the edge-triggered controller sees it.
+    uint8_t enable = UartIn(base, kUartInterruptEnable);
+    UartOut(base, kUartInterruptEnable, 0);
+    UartOut(base, kUartInterruptEnable, enable);
+  }
+}
+
+uint8_t TakeInterruptEntry() {
+  for (uint8_t entry = kFirstUartSlot; entry <= kLastUartSlot; ++entry) {
+    if (!entryInUse[entry]) {
+      entryInUse[entry] = true;
+      return entry;
+    }
+  }
+  return 0;
+}
+
+void FreeInterruptEntry(uint8_t entry) {
+  if (entry >= kFirstUartSlot && entry <= kLastUartSlot) entryInUse[entry] = false;
+}
+
+void FreeAllInterruptEntries() {
+  for (bool& inUse : entryInUse) inUse = false;
+}
+
+pc::FarPtr InterruptEntryAddress(uint8_t entry) { return EntryStubs().address[entry]; }
