@@ -1,0 +1,84 @@
+// Int 15h (system services), int 2Fh (the multiplex interrupt's idle call)
+// and int 29h (fast console output, teletype until a console takes it), the
+// model byte and the system configuration table.
+#include <array>
+
+#include "pc/bios/bios.h"
+#include "pc/bios/bios_data.h"
+#include "pc/bios/bios_parts.h"
+#include "pc/bios/video.h"
+#include "pc/core/idle.h"
+#include "pc/core/interrupts.h"
+#include "pc/core/machine.h"
+
+namespace pc {
+
+namespace {
+
+constexpr uint8_t kInterruptSystem = 0x15;
+constexpr uint8_t kInterruptFastOutput = 0x29;
+constexpr uint8_t kInterruptMultiplex = 0x2F;
+
+constexpr uint16_t kReleaseTimeSlice = 0x1000;  // int 15h AX
+constexpr uint8_t kGetConfiguration = 0xC0;     // int 15h AH
+constexpr uint8_t kUnsupported = 0x86;          // int 15h AH on failure
+constexpr uint16_t kIdleCall = 0x1680;          // int 2Fh AX
+constexpr uint8_t kIdleCallSupported = 0x00;
+
+// Length word, model, submodel, BIOS revision, then five feature bytes:
+// cascaded 8259s, real-time clock, keyboard intercept (int 15h 4Fh).
+constexpr uint8_t kSubmodelAt = 0x01;
+constexpr uint8_t kFeatures1 = 0x70;
+constexpr std::array<uint8_t, 10> kConfigTable = {0x08,       0x00, kModelAt, kSubmodelAt, 0x00,
+                                                  kFeatures1, 0x00, 0x00,     0x00,        0x00};
+
+// Equipment word: a floppy drive (bit 0), serial ports in bits 9-11.
+constexpr uint16_t kEquipmentFloppy = 0x0001;
+constexpr int kEquipmentSerialShift = 9;
+constexpr int kBiosSerialPorts = 4;
+constexpr uint16_t kConventionalKb = 640;
+constexpr uint8_t kKeyboardEnhanced = 0x10;  // 0040:0096: a 101-key board
+
+void SystemServices(Regs& r) {
+  if (r.ax == kReleaseTimeSlice) {
+    MachineIdle();
+    return;
+  }
+  if (r.ah() == kGetConfiguration) {
+    r.es = kRomSegment;
+    r.bx = kConfigTableOffset;
+    r.set_ah(0);
+    r.set_carry(false);
+    return;
+  }
+  r.set_ah(kUnsupported);
+  r.set_carry(true);
+}
+
+void Multiplex(Regs& r) {
+  if (r.ax == kIdleCall) {
+    MachineIdle();
+    r.set_al(kIdleCallSupported);
+  }
+}
+
+void FastOutput(Regs& r) { TeletypeChar(r.al()); }
+
+}  // namespace
+
+void InstallSystemServices() {
+  Machine& m = TheMachine();
+  m.memory.bytes[Linear(kRomSegment, kModelByteOffset)] = kModelAt;
+  CopyToMemory(kRomSegment, kConfigTableOffset, kConfigTable.data(), kConfigTable.size());
+  int serial = 0;
+  for (int i = 0; i < kBiosSerialPorts; ++i) serial += m.config.uartPresent[i] ? 1 : 0;
+  SetBdaWord(kBdaEquipment,
+             uint16_t(BdaWord(kBdaEquipment) | kEquipmentFloppy | serial << kEquipmentSerialShift));
+  SetBdaWord(kBdaMemorySizeKb, kConventionalKb);
+  SetBdaByte(kBdaKeyboardStatus, kKeyboardEnhanced);
+  SetVector(kInterruptSystem, AllocateNativeStub(SystemServices, "system services"));
+  SetVector(kInterruptMultiplex, AllocateNativeStub(Multiplex, "multiplex"));
+  SetVector(kInterruptFastOutput, AllocateNativeStub(FastOutput, "fast console output"));
+}
+
+}  // namespace pc
