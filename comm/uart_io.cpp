@@ -83,6 +83,10 @@ void UartTransmitChar(ComPort& port, uint8_t byte) {
 }
 
 void UartStartTransmitter(ComPort& port) {
+  // Enabling the transmit interrupt with the holding register empty raises
+  // it at once; taken between that write and the byte, it would switch the
+  // interrupt off again and leave the ring waiting for one that never comes.
+  pc::InterruptGuard guard;
   if (port.txIdle) TransmitNext(port);
 }
 

@@ -99,13 +99,13 @@ void UartOpenPort(ComPort*& port, uint8_t index, uint16_t rxSize, uint16_t txSiz
     return;
   }
   new (port) ComPort{};
+  port->rxSize = rxSize;
+  port->txSize = txSize;
   if (!AllocChecked(port->rxBuffer, rxSize) || !AllocChecked(port->txBuffer, txSize)) {
     CommStatus = kCommNoMemory;
     FreePortMemory(port);
     return;
   }
-  port->rxSize = rxSize;
-  port->txSize = txSize;
 
   if (index == kCom3Index || index == kCom4Index) ChooseCom34Addresses(index);
   port->baseAddress = portBaseTable[index];

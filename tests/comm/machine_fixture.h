@@ -20,8 +20,8 @@ inline int64_t TickStartNs(uint32_t tick) {
   return int64_t(ns);
 }
 
-inline void ResetManualMachine(int64_t startLocalSeconds = kSomeMidnight + 12 * 3600) {
-  pc::MachineConfig config;
+inline void ResetManualMachine(int64_t startLocalSeconds = kSomeMidnight + 12 * 3600,
+                               pc::MachineConfig config = {}) {
   config.clock.mode = pc::ClockMode::kManual;
   config.clock.startLocalSeconds = startLocalSeconds;
   pc::ResetMachine(config);
