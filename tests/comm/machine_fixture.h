@@ -39,6 +39,8 @@ inline void AdvanceToTick(uint32_t tick) {
 
 // Moves the clock to the next tick edge: the count advances by one.
 inline void AdvanceOneTick() { pc::AdvanceClockNs(pc::NextTickEdgeNs() - pc::MachineNowNs()); }
+// Moves the clock to the next tick edge, so a wait starts at the start of a tick.
+inline void AdvanceToTickEdge() { AdvanceOneTick(); }
 
 class ManualMachineTest : public ::testing::Test {
  protected:
