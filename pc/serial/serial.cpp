@@ -1,6 +1,7 @@
 #include "pc/serial/serial.h"
 
 #include "pc/core/machine.h"
+#include "pc/serial/modem.h"
 #include "pc/serial/uart_registers.h"
 
 namespace pc {
@@ -65,6 +66,11 @@ SerialLine* BoundLine(int comIndex) {
   SerialState* s = State();
   if (!s || !ValidIndex(comIndex)) return nullptr;
   return s->lines[comIndex].get();
+}
+
+Modem* BindNetworkLine(int comIndex, std::unique_ptr<NetworkLine> network) {
+  if (!ComUart(comIndex)) return nullptr;
+  return static_cast<Modem*>(BindSerialLine(comIndex, std::make_unique<Modem>(std::move(network))));
 }
 
 void PresetComPort(int comIndex, const UartPreset& preset) {

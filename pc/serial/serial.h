@@ -44,6 +44,13 @@ Uart* ComUart(int comIndex);
 SerialLine* BindSerialLine(int comIndex, std::unique_ptr<SerialLine> line);
 SerialLine* BoundLine(int comIndex);
 
+class Modem;
+class NetworkLine;
+// Plugs a modem into COMn with the network line on its far side; a call
+// already up on the line finds the modem online with DCD high. Returns the
+// modem (owned by the machine), or nullptr when COMn has no port.
+Modem* BindNetworkLine(int comIndex, std::unique_ptr<NetworkLine> network);
+
 // Programs speed, format and modem control as the BBS left them.
 void PresetComPort(int comIndex, const UartPreset& preset);
 

@@ -295,7 +295,7 @@ bool Uart::ReceiveByte(uint8_t byte, uint8_t errors) {
   }
   rsrBusy_ = true;
   int64_t endNs = std::max(now, rsrFreeAtNs_) + CharTime();
-  ScheduleAt(endNs, [this, endNs] { RunEvent(endNs, &Uart::FinishReceive); });
+  events_.At(endNs, [this, endNs] { RunEvent(endNs, &Uart::FinishReceive); });
   return true;
 }
 
@@ -335,11 +335,10 @@ void Uart::NoteNewFront() {
 }
 
 void Uart::RestartCharTimeout(int64_t fromNs) {
-  if (timeoutEvent_) CancelEvent(timeoutEvent_);
-  timeoutEvent_ = 0;
+  events_.Cancel(timeoutEvent_);
   if (!FifoWorking() || rx_.Empty()) return;
   int64_t dueNs = fromNs + kTimeoutCharTimes * CharTime();
-  timeoutEvent_ = ScheduleAt(dueNs, [this, dueNs] { RunEvent(dueNs, &Uart::CharTimeoutExpired); });
+  timeoutEvent_ = events_.At(dueNs, [this, dueNs] { RunEvent(dueNs, &Uart::CharTimeoutExpired); });
 }
 
 void Uart::CharTimeoutExpired(int64_t) {
@@ -358,7 +357,7 @@ void Uart::StartTransmitter(int64_t atNs) {
     if (tx_.Empty()) threPending_ = true;
     if (paced_) {
       int64_t endNs = std::max(atNs, tsrFreeAtNs_) + CharTime();
-      ScheduleAt(endNs, [this, endNs] { RunEvent(endNs, &Uart::FinishTransmit); });
+      events_.At(endNs, [this, endNs] { RunEvent(endNs, &Uart::FinishTransmit); });
       return;
     }
     if (!DeliverTransmitted(atNs)) return;

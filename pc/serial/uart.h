@@ -7,6 +7,7 @@
 #include "pc/core/machine.h"
 #include "pc/core/scheduler.h"
 #include "pc/serial/char_timing.h"
+#include "pc/serial/device_events.h"
 #include "pc/serial/serial_line.h"
 #include "pc/serial/shared_irq.h"
 #include "pc/serial/uart_fifo.h"
@@ -119,6 +120,7 @@ class Uart : public IoDevice, public SerialPortEnd {
   bool timeoutPending_ = false;
   EventId timeoutEvent_ = 0;
   int64_t eventDueNs_ = -1;
+  DeviceEvents events_;
 
   // The receiver shift register, while a character is arriving.
   bool rsrBusy_ = false;
