@@ -18,7 +18,11 @@ struct ConsoleWindow {
 };
 
 // Start-up: finds the current video mode, makes the window the whole screen,
-// puts the cursor where the BIOS has it.
+// takes consoleAttr from the cell under the BIOS cursor, hooks the break
+// interrupt (1Bh) and the fast console output (29h) on this console. The
+// cursor is the BIOS cursor of page 0 throughout: a move through int 10h
+// shows at once in CursorColumn and CursorRow, and writing starts there even
+// outside the window (wrapping and scrolling stay inside the window).
 void InitConsoleRuntime();
 
 // Sets the window (whole-screen coordinates) and homes the cursor in it. An
@@ -59,7 +63,12 @@ bool ConsoleKeyPressed();
 uint8_t ConsoleReadKey();
 
 // Ctrl-Break was pressed and the break check has not yet acted on it. The
-// check runs at the console's next operation and ends the program with 255.
+// check runs at the console's next operation (a write, a cursor move, a
+// clear, a key test or read): it empties the keyboard buffer and calls
+// consoleBreakAction.
 extern bool consoleCheckBreak;
+// What the break check does after that; the language runtime makes it end
+// the program with error level 255. Default: nothing.
+extern void (*consoleBreakAction)();
 
 }  // namespace pc

@@ -1,0 +1,13 @@
+// The console's window and the write without a break check that the fast
+// console output interrupt uses.
+#pragma once
+#include <string_view>
+
+#include "pc/crt/console.h"
+
+namespace pc {
+
+const ConsoleWindow& CurrentWindow();
+void WriteConsoleBytes(std::string_view bytes);
+
+}  // namespace pc
