@@ -1,0 +1,24 @@
+// The console device CON: output through the fast console interrupt 29h,
+// one byte at a time; input from the keyboard through int 16h.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+constexpr uint8_t kFastConsoleVector = 0x29;
+constexpr uint8_t kKeyboardVector = 0x16;
+constexpr uint8_t kCtrlBreakVector = 0x23;
+
+void ConsoleWriteBytes(const uint8_t* data, size_t count);
+
+// Raw: keys as they come, without echo. Cooked: a line edited at the
+// keyboard (backspace takes back a character, Ctrl-C calls int 23h) and
+// echoed, ended by Enter and handed out as the line and CR LF over as many
+// reads as the caller needs. No keyboard BIOS: nothing is read.
+size_t ConsoleReadBytes(uint8_t* data, size_t count, bool raw);
+
+// A key waits in the keyboard buffer, or cooked input waits to be read.
+bool ConsoleInputReady();
+
+}  // namespace pc

@@ -1,0 +1,78 @@
+// DOS's own state, kept in the machine: the drive table and current
+// directories, the system file table, the current PSP and DTA, the return
+// code of the last program, searches in progress and the console's line.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/core/machine.h"
+#include "pc/core/memory.h"
+
+namespace pc {
+
+constexpr int kDriveCount = 26;
+constexpr uint8_t kDriveC = 2;
+constexpr int kSftSize = 40;  // as FILES=40
+
+// DOS's data segment, below the memory arena: the list of lists and the
+// device header a critical error points at.
+constexpr uint16_t kDosDataSegment = 0x0070;
+constexpr uint16_t kListOfListsOffset = 0x0026;
+constexpr uint16_t kDiskDeviceHeaderOffset = 0x0080;
+constexpr uint16_t kFirstMcbSegment = 0x0100;
+constexpr uint16_t kTopOfConventionalMemory = 0xA000;
+
+enum class DeviceKind : uint8_t { kNone, kCon, kNul };
+
+// One open file or device, shared by every handle duplicated from it.
+struct SftEntry {
+  int refCount = 0;  // 0: the entry is free
+  DeviceKind device = DeviceKind::kNone;
+  int fd = -1;
+  uint8_t openMode = 0;  // the open-mode byte as given (access, sharing, inherit)
+  uint32_t position = 0;
+  bool written = false;
+  bool rawMode = false;  // a device switched to binary by IOCTL
+  uint8_t drive = 0;     // 0 = A:
+  uint16_t ownerPsp = 0;
+  std::string hostPath;
+};
+
+// A find-first in progress; the DTA holds its number and position.
+struct SearchRecord {
+  uint32_t id = 0;
+  std::string hostDir;
+  std::vector<std::string> names;  // matching host names, in the order returned
+};
+
+struct DosState : MachinePart {
+  ~DosState() override;
+
+  std::array<std::string, kDriveCount> driveRoots{};  // host folder; empty = no drive
+  // Current directory of each drive, as the host's own component names.
+  std::array<std::vector<std::string>, kDriveCount> currentDirs{};
+  uint8_t currentDrive = kDriveC;
+
+  std::array<SftEntry, kSftSize> sft{};
+
+  uint16_t currentPsp = 0;
+  FarPtr dta{};
+  uint16_t returnCode = 0;  // AH termination type, AL exit code, for 4Dh
+  uint16_t lastError = 0;   // extended error of the last failing call
+  bool breakCheck = false;
+  int64_t clockOffsetNs = 0;  // what set date and set time moved the DOS clock by
+
+  std::vector<SearchRecord> searches;
+  uint32_t nextSearchId = 1;
+
+  std::string consoleLine;  // cooked console input not yet read
+  uint32_t uniqueCounter = 0;
+};
+
+// The installed DOS (InstallDos must have run).
+DosState& Dos();
+
+}  // namespace pc

@@ -1,0 +1,32 @@
+// Programs: the PSP, the environment block and the end of a program.
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+// PSP layout.
+constexpr uint16_t kPspInt20 = 0x00;
+constexpr uint16_t kPspTopOfMemory = 0x02;
+constexpr uint16_t kPspFarCallDos = 0x05;
+constexpr uint16_t kPspTerminateAddress = 0x0A;
+constexpr uint16_t kPspCtrlBreakAddress = 0x0E;
+constexpr uint16_t kPspCriticalErrorAddress = 0x12;
+constexpr uint16_t kPspParent = 0x16;
+constexpr uint16_t kPspEnvironment = 0x2C;
+constexpr uint16_t kPspDosCall = 0x50;
+constexpr uint16_t kPspFcb1 = 0x5C;
+constexpr uint16_t kPspFcb2 = 0x6C;
+constexpr uint16_t kPspCommandTail = 0x80;
+constexpr uint16_t kPspParagraphs = 0x10;
+constexpr uint16_t kMaxCommandTailChars = 126;
+
+// Termination types, the high byte of the code 4Dh returns.
+constexpr uint8_t kEndNormal = 0;
+constexpr uint8_t kEndCtrlC = 1;
+constexpr uint8_t kEndCriticalError = 2;
+
+// Ends the current program: its handles are closed, the code is kept for
+// 4Dh, and ProgramExit carries the exit code to the program's entry.
+[[noreturn]] void EndProgram(uint8_t exitCode, uint8_t terminationType);
+
+}  // namespace pc

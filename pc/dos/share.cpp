@@ -1,0 +1,127 @@
+#include "pc/dos/share.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace pc {
+
+namespace {
+
+// Far beyond any file a DOS program can have (4 GiB), well inside off_t.
+constexpr off_t kLockBase = off_t(1) << 62;
+constexpr off_t kGuardByte = kLockBase;
+enum FactByte : off_t {
+  kReadAccessByte = 1,
+  kWriteAccessByte,
+  kDenyReadByte,
+  kDenyWriteByte,
+  kCompatByte,
+  kSharingModeByte,
+  kFactCount = kSharingModeByte,
+};
+
+bool SetLock(int fd, short type, off_t start, off_t length, bool wait) {
+  struct flock fl = {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = length;
+  for (;;) {
+    if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+// Whether another open file description holds a lock on the range.
+bool HeldByOthers(int fd, off_t start, off_t length) {
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = length;
+  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+bool FactHeld(int fd, FactByte fact) { return HeldByOthers(fd, kLockBase + fact, 1); }
+
+ShareHolders OthersOf(int fd) {
+  ShareHolders h;
+  h.readAccess = FactHeld(fd, kReadAccessByte);
+  h.writeAccess = FactHeld(fd, kWriteAccessByte);
+  h.denyRead = FactHeld(fd, kDenyReadByte);
+  h.denyWrite = FactHeld(fd, kDenyWriteByte);
+  h.compat = FactHeld(fd, kCompatByte);
+  h.sharingMode = FactHeld(fd, kSharingModeByte);
+  return h;
+}
+
+void HoldFacts(int fd, const ShareHolders& mine) {
+  const std::pair<bool, FactByte> facts[] = {
+      {mine.readAccess, kReadAccessByte}, {mine.writeAccess, kWriteAccessByte},
+      {mine.denyRead, kDenyReadByte},     {mine.denyWrite, kDenyWriteByte},
+      {mine.compat, kCompatByte},         {mine.sharingMode, kSharingModeByte},
+  };
+  for (const auto& [held, fact] : facts) {
+    if (held) SetLock(fd, F_RDLCK, kLockBase + fact, 1, false);
+  }
+}
+
+void DropFacts(int fd) { SetLock(fd, F_UNLCK, kLockBase + 1, kFactCount, false); }
+
+}  // namespace
+
+ShareHolders HoldingsOf(uint8_t access, uint8_t sharing, bool readOnlyFile) {
+  if (sharing == kShareCompat && access == kAccessRead && readOnlyFile) {
+    sharing = kShareDenyWrite;
+  }
+  ShareHolders h;
+  h.readAccess = AccessReads(access);
+  h.writeAccess = AccessWrites(access);
+  h.denyRead = sharing == kShareDenyAll || sharing == kShareDenyRead;
+  h.denyWrite = sharing == kShareDenyAll || sharing == kShareDenyWrite;
+  h.compat = sharing == kShareCompat;
+  h.sharingMode = !h.compat;
+  return h;
+}
+
+ShareOutcome DecideShare(const ShareHolders& others, uint8_t access, uint8_t sharing,
+                         bool readOnlyFile) {
+  ShareHolders mine = HoldingsOf(access, sharing, readOnlyFile);
+  bool askedCompat = sharing == kShareCompat;
+  if (mine.compat) {
+    return others.sharingMode ? ShareOutcome::kCriticalError : ShareOutcome::kGranted;
+  }
+  bool conflict = others.compat || (mine.readAccess && others.denyRead) ||
+                  (mine.writeAccess && others.denyWrite) || (mine.denyRead && others.readAccess) ||
+                  (mine.denyWrite && others.writeAccess);
+  if (!conflict) return ShareOutcome::kGranted;
+  // A compatibility-mode read of a read-only file that meets a conflict is
+  // still a compatibility-mode open and reports as one.
+  return askedCompat ? ShareOutcome::kCriticalError : ShareOutcome::kDenied;
+}
+
+ShareOutcome AcquireShare(int fd, bool fdReadable, bool fdWritable, uint8_t access, uint8_t sharing,
+                          bool readOnlyFile) {
+  bool guarded = fdWritable && SetLock(fd, F_WRLCK, kGuardByte, 1, true);
+  ShareHolders mine = HoldingsOf(access, sharing, readOnlyFile);
+  if (fdReadable) HoldFacts(fd, mine);
+  ShareOutcome outcome = DecideShare(OthersOf(fd), access, sharing, readOnlyFile);
+  if (outcome != ShareOutcome::kGranted) DropFacts(fd);
+  if (guarded) SetLock(fd, F_UNLCK, kGuardByte, 1, false);
+  return outcome;
+}
+
+bool FileIsOpenElsewhere(const char* hostPath) {
+  int fd = open(hostPath, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fd = open(hostPath, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool held = HeldByOthers(fd, kLockBase + 1, kFactCount);
+  close(fd);
+  return held;
+}
+
+}  // namespace pc

@@ -1,0 +1,145 @@
+// A fresh machine with DOS installed over a scratch host folder, a program
+// loaded, and helpers that call int 21h with names and buffers placed in
+// emulated memory.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/core/machine.h"
+#include "pc/core/memory.h"
+#include "pc/core/regs.h"
+#include "pc/dos/dos.h"
+
+namespace dostest {
+
+constexpr uint16_t kScratchSegment = 0x6000;  // inside the program's block
+constexpr uint16_t kNameOffset = 0x0000;
+constexpr uint16_t kSecondNameOffset = 0x0200;
+constexpr uint16_t kBufferOffset = 0x1000;
+constexpr uint8_t kDriveD = 3;
+
+// A scratch folder on the host, removed with its contents afterwards.
+struct ScratchFolder {
+  std::string path;
+  ScratchFolder() {
+    char pattern[] = "/tmp/pcdos_XXXXXX";
+    path = mkdtemp(pattern);
+  }
+  ~ScratchFolder() { std::filesystem::remove_all(path); }
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+inline void WriteHostFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+inline std::string ReadHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void PutString(uint16_t offset, const std::string& text) {
+  pc::CopyToMemory(kScratchSegment, offset, text.data(), uint32_t(text.size()));
+  pc::PokeByte(kScratchSegment, uint16_t(offset + text.size()), 0);
+}
+
+inline std::string GetString(uint16_t segment, uint16_t offset) {
+  std::string s;
+  for (uint16_t i = 0;; ++i) {
+    uint8_t c = pc::PeekByte(segment, uint16_t(offset + i));
+    if (c == 0) return s;
+    s.push_back(char(c));
+  }
+}
+
+inline pc::Regs Dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  pc::Regs r;
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = cx;
+  r.dx = dx;
+  r.ds = kScratchSegment;
+  r.es = kScratchSegment;
+  pc::MsDos(r);
+  return r;
+}
+
+// A call that names a file at DS:DX.
+inline pc::Regs DosWithName(uint16_t ax, const std::string& name, uint16_t cx = 0) {
+  PutString(kNameOffset, name);
+  return Dos(ax, 0, cx, kNameOffset);
+}
+
+// Open (3Dh) with a mode; the handle, or -(error code).
+inline int Open(const std::string& name, uint8_t mode) {
+  pc::Regs r = DosWithName(uint16_t(0x3D00 | mode), name);
+  return r.carry() ? -int(r.ax) : int(r.ax);
+}
+
+inline int Create(const std::string& name, uint16_t attributes = 0) {
+  pc::Regs r = DosWithName(0x3C00, name, attributes);
+  return r.carry() ? -int(r.ax) : int(r.ax);
+}
+
+inline int Write(int handle, const std::string& data) {
+  pc::CopyToMemory(kScratchSegment, kBufferOffset, data.data(), uint32_t(data.size()));
+  pc::Regs r = Dos(0x4000, uint16_t(handle), uint16_t(data.size()), kBufferOffset);
+  return r.carry() ? -int(r.ax) : int(r.ax);
+}
+
+// Reads up to count bytes; an error comes back as "!" and the code.
+inline std::string Read(int handle, uint16_t count) {
+  pc::Regs r = Dos(0x3F00, uint16_t(handle), count, kBufferOffset);
+  if (r.carry()) return "!" + std::to_string(r.ax);
+  std::string s(r.ax, '\0');
+  pc::CopyFromMemory(kScratchSegment, kBufferOffset, s.data(), r.ax);
+  return s;
+}
+
+// Seeks; the new position, or -(error code).
+inline int64_t Seek(int handle, uint8_t origin, int32_t offset) {
+  uint32_t u = uint32_t(offset);
+  pc::Regs r = Dos(uint16_t(0x4200 | origin), uint16_t(handle), uint16_t(u >> 16), uint16_t(u));
+  return r.carry() ? -int64_t(r.ax) : int64_t((uint32_t(r.dx) << 16) | r.ax);
+}
+
+inline uint16_t Close(int handle) {
+  pc::Regs r = Dos(0x3E00, uint16_t(handle));
+  return r.carry() ? r.ax : 0;
+}
+
+// A machine on a manual clock with DOS on a scratch folder as drive D: (and
+// the current drive), C: left at the host root.
+class DosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::MachineConfig config;
+    config.clock.mode = pc::ClockMode::kManual;
+    config.clock.startLocalSeconds = pc::DaysFromCivil(2026, 12, 22) * 86400 + 12 * 3600;
+    config.drives[kDriveD] = folder.path;
+    Configure(config);
+    pc::ResetMachine(config);
+    pc::InstallDos();
+    pc::LoadProgram({"D:\\GLYPHRAC.EXE"}, {});
+    pc::Regs r;
+    r.ax = 0x0E00;
+    r.dx = kDriveD;
+    pc::MsDos(r);
+  }
+  virtual void Configure(pc::MachineConfig&) {}
+
+  ScratchFolder folder;
+};
+
+}  // namespace dostest
