@@ -20,11 +20,16 @@ namespace commtest {
 
 constexpr uint8_t kDosSetVector = 0x25;
 constexpr uint8_t kDosGetVector = 0x35;
+constexpr uint8_t kDosAllocate = 0x48;
 
-// Functions 25h and 35h of int 21h, as DOS provides them.
+// Functions 25h, 35h and 48h of int 21h, as DOS provides them.
 inline void InstallVectorServices() {
-  pc::SetVector(0x21, pc::AllocateNativeStub([](pc::Regs& regs) {
-                  if (regs.ah() == kDosGetVector) {
+  pc::SetVector(0x21, pc::AllocateNativeStub([next = uint16_t(0x8000)](pc::Regs& regs) mutable {
+                  if (regs.ah() == kDosAllocate) {
+                    regs.ax = next;
+                    next = uint16_t(next + regs.bx);
+                    regs.set_carry(false);
+                  } else if (regs.ah() == kDosGetVector) {
                     pc::FarPtr v = pc::GetVector(regs.al());
                     regs.es = v.segment;
                     regs.bx = v.offset;
