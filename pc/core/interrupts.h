@@ -24,7 +24,9 @@ void SetInterruptFlag(bool enabled);
 class InterruptGuard {
  public:
   InterruptGuard() : saved_(InterruptsEnabled()) { DisableInterrupts(); }
-  ~InterruptGuard() { SetInterruptFlag(saved_); }
+  // Restoring the flag is a delivery point, where the program may end (the
+  // host asked it to stop): the end unwinds from here.
+  ~InterruptGuard() noexcept(false) { SetInterruptFlag(saved_); }
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
 
