@@ -1,0 +1,7 @@
+#include "pc/runtime/file_mode.h"
+
+namespace pc {
+
+uint8_t fileMode = kDefaultFileMode;
+
+}  // namespace pc

@@ -1,0 +1,102 @@
+#include "pc/runtime/program_end.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "pc/core/interrupts.h"
+#include "pc/core/machine.h"
+#include "pc/core/program_exit.h"
+#include "pc/runtime/fault_trap.h"
+#include "pc/runtime/stop_request.h"
+
+namespace pc {
+
+namespace {
+
+constexpr uint8_t kDosTerminate = 0x4C;
+constexpr int kLevelMask = 0xFF;
+
+Phase g_phase = Phase::kNotRunning;
+
+void ReturnToMainLine() {
+  if (!MachineExists()) return;
+  Machine& m = TheMachine();
+  m.delivering = false;
+  m.interruptFlag = true;
+}
+
+void RaiseUnwound(int code, ExitProcedure region) {
+  exitCode = code;
+  errorAddr = CodeAddressOf(reinterpret_cast<const void*>(region));
+}
+
+int EndThroughDos() {
+  uint8_t level = uint8_t(exitCode & kLevelMask);
+  Regs regs;
+  regs.ax = uint16_t(kDosTerminate << 8 | level);
+  try {
+    MsDos(regs);
+  } catch (const ProgramExit& end) {
+    return end.errorLevel;
+  }
+  return level;  // a machine without DOS
+}
+
+}  // namespace
+
+Phase ProgramPhase() { return g_phase; }
+
+void RunGuarded(ExitProcedure region) {
+  FaultLanding landing;
+  FaultLanding* outer = SetFaultLanding(&landing);
+  if (sigsetjmp(landing.point, 1) == 0) {
+    try {
+      region();
+      SetFaultLanding(outer);
+      return;
+    } catch (const HaltUnwind&) {
+    } catch (const ProgramExit& end) {
+      // DOS function 4Ch called directly: still an end through the chain.
+      exitCode = end.errorLevel;
+      errorAddr = FarPtr{};
+    } catch (const std::bad_alloc&) {
+      RaiseUnwound(kErrorHeapOverflow, region);
+    } catch (const std::out_of_range&) {
+      RaiseUnwound(kErrorRangeCheck, region);
+    } catch (...) {
+      RaiseUnwound(kErrorUnhandledException, region);
+    }
+  }
+  SetFaultLanding(outer);
+  ReturnToMainLine();
+}
+
+void RunExitChain() {
+  while (exitProc != nullptr) {
+    ExitProcedure next = exitProc;
+    exitProc = nullptr;
+    RunGuarded(next);
+  }
+}
+
+int RunToEnd(ExitProcedure main, ExitProcedure finish) {
+  g_phase = Phase::kRunning;
+  InstallFaultTrap();
+  InstallStopRequests();
+  RunGuarded(main);
+  g_phase = Phase::kEnding;
+  RunExitChain();
+  // The runtime's own clean-up must not start the chain again: what it
+  // raises changes nothing more.
+  int keptCode = exitCode;
+  FarPtr keptAddr = errorAddr;
+  RunGuarded(finish);
+  exitCode = keptCode;
+  errorAddr = keptAddr;
+  RemoveStopRequests();
+  RemoveFaultTrap();
+  g_phase = Phase::kNotRunning;
+  return EndThroughDos();
+}
+
+}  // namespace pc

@@ -1,0 +1,66 @@
+#include <cstdio>
+#include <string>
+
+#include "pc/crt/console.h"
+#include "pc/runtime/files.h"
+#include "pc/runtime/program.h"
+#include "pc/runtime/program_end.h"
+
+namespace pc {
+
+namespace {
+
+void ResetRuntimeState() {
+  exitProc = nullptr;
+  exitCode = 0;
+  errorAddr = FarPtr{};
+  ioChecks = true;
+  IoResult();
+  fileMode = kDefaultFileMode;
+}
+
+void BindStandardFiles() {
+  AssignConsole(Input);
+  Reset(Input);
+  AssignConsole(Output);
+  Rewrite(Output);
+}
+
+std::string RunTimeErrorMessage() {
+  char text[64];
+  std::snprintf(text, sizeof text, "Runtime error %d at %04X:%04X.", exitCode, errorAddr.segment,
+                errorAddr.offset);
+  return text;
+}
+
+// The runtime's own clean-up; its failures change nothing of the ending.
+void FinishStandardFiles() {
+  ioChecks = false;
+  IoResult();
+  if (RunTimeErrorPending()) {
+    if (Output.state != TextState::kOutput) {
+      AssignConsole(Output);
+      Rewrite(Output);
+    }
+    WriteLine(Output, RunTimeErrorMessage());
+    IoResult();
+  }
+  if (Output.state == TextState::kOutput) Close(Output);
+  IoResult();
+  if (Input.state == TextState::kInput) Close(Input);
+  IoResult();
+}
+
+}  // namespace
+
+void BreakProgram() { Halt(kLevelBreak); }
+
+int RunProgram(void (*main)()) {
+  ResetRuntimeState();
+  InitConsoleRuntime();
+  consoleBreakAction = BreakProgram;
+  BindStandardFiles();
+  return RunToEnd(main, FinishStandardFiles);
+}
+
+}  // namespace pc
