@@ -1,0 +1,3 @@
+#include "doorkit/bbs_write_back.h"
+
+void WriteBackBbsFiles() {}

@@ -1,0 +1,3 @@
+#include "doorkit/command_line.h"
+
+void ParseCommandLine() {}

@@ -1,0 +1,143 @@
+#include "doorkit/key_wait.h"
+
+#include <string>
+
+#include "comm/port.h"
+#include "comm/timers.h"
+#include "console/format.h"
+#include "doorkit/carrier.h"
+#include "doorkit/display_file.h"
+#include "doorkit/key_input.h"
+#include "doorkit/keyboard_buffer.h"
+#include "doorkit/output.h"
+#include "doorkit/record_fields.h"
+#include "doorkit/remote_link.h"
+#include "doorkit/session.h"
+#include "doorkit/sysop_keys.h"
+#include "pc/crt/console.h"
+
+namespace {
+
+constexpr int kWarningMinutesLeft = 2;
+// Polls for the rest of a remote cursor sequence after an escape.
+constexpr int kSequencePolls = 1999;
+
+// Up one line, two bells, the warning, then back down and left by the
+// warning's length to where the cursor was.
+void WarnAboveCursor(const std::string& warning) {
+  WriteText(PString("\x1b[1A"));
+  WriteText(PString("\a\a"));
+  WriteText(PString(warning + "\x1b" + "[1B" + "\x1b" + "[" +
+                    std::string(IntToStr(static_cast<int32_t>(warning.size()), 0).view()) + "D"));
+}
+
+void WarnInactivity() {
+  WarnAboveCursor(
+      "Warning: Inactivity timeout in " +
+      std::string(IntToStr(kInactivityTimeoutSeconds - kInactivityWarningSeconds, 0).view()) +
+      " sec.");
+}
+
+[[noreturn]] void EndForTimeLimit() {
+  SetPipeColour(7, 0);
+  NewLine();
+  WriteText(PString("Your time limit has expired, please call back tomorrow."));
+  EndSession();
+}
+
+[[noreturn]] void EndForInactivity() {
+  PString directory =
+      RecordString(DoorSession.configRecord, kConfigRecordSize, kDisplayDirectoryOffset);
+  DisplayFile(PString(std::string(directory.view()) + "TIMEOUT"), false);
+  NewLine();
+  DoorSession.expandPipeCodes = true;
+  WriteText(PString("|07MORBiN: Inactivity occured at " + std::string(TimeString('E').view())));
+  WriteText(PString(" on " + std::string(DateString('L').view()) + "."));
+  EndSession();
+}
+
+void WatchTimeLimit() {
+  if (!DoorSession.timeLimitActive) return;
+  int16_t left = TimeLeft();
+  if (left == kWarningMinutesLeft && !DoorSession.twoMinuteWarned) {
+    DoorSession.twoMinuteWarned = true;
+    WarnAboveCursor("Warning: Less then 2 minutes remaining for this call.");
+  } else if (left == 0) {
+    EndForTimeLimit();
+  }
+}
+
+}  // namespace
+
+uint8_t WaitKey() {
+  for (;;) {
+    // Each period of the wait starts here; a consumed sysop key restarts it.
+    uint8_t key = 0;
+    DoorSession.lastKeyRemote = true;
+    SetTimerSeconds(DoorSession.inactivityTimer, kInactivityTimeoutSeconds);
+    DoorSession.inactivityWarned = false;
+    bool restart = false;
+    while (!restart) {
+      EndIfCarrierLost();
+      if (pc::ConsoleKeyPressed()) {
+        key = ReadLocalKey();
+        DoorSession.lastKeyRemote = false;
+        if (!DoorSession.sysopKeysOff && HandleSysopKey(key)) {
+          restart = true;
+          continue;
+        }
+      } else if (!DoorSession.localMode && PortDriver.ReceiveReady(*DoorSession.port)) {
+        ReceiveByte(key);
+      }
+      ReleaseTimeSlice();
+      if (ElapsedSeconds(DoorSession.inactivityTimer) >= kInactivityWarningSeconds &&
+          !DoorSession.inactivityWarned) {
+        DoorSession.inactivityWarned = true;
+        WarnInactivity();
+      }
+      WatchTimeLimit();
+      if (ElapsedSeconds(DoorSession.inactivityTimer) >= kInactivityTimeoutSeconds) {
+        EndForInactivity();
+      }
+      if (key != 0) return key;
+    }
+  }
+}
+
+uint8_t GetKey() {
+  uint8_t key = WaitKey();
+  if (DoorSession.lastKeyRemote && key == kKeyEsc) {
+    bool waiting = false;
+    for (int i = 0; i < kSequencePolls && !waiting; ++i) waiting = KeyWaiting();
+    if (waiting) {
+      key = WaitKey();
+      if (key == '[') {
+        key = WaitKey();
+        switch (key) {
+          case 'A':
+          case 'a':
+            return kKeyUp;
+          case 'B':
+          case 'b':
+            return kKeyDown;
+          case 'C':
+          case 'c':
+            return kKeyRight;
+          case 'D':
+          case 'd':
+            return kKeyLeft;
+          case 'H':
+          case 'h':
+            return kKeyHome;
+          case 'K':
+          case 'k':
+            return kKeyEnd;
+          default:
+            break;
+        }
+      }
+    }
+  }
+  DropKeyboardTypeAhead();
+  return key;
+}

@@ -1,0 +1,3 @@
+#include "doorkit/macros.h"
+
+void ExpandMacros(PString&) {}

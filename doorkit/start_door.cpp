@@ -1,0 +1,64 @@
+#include "doorkit/start_door.h"
+
+#include <string>
+
+#include "console/ansi_sequence.h"
+#include "doorkit/command_line.h"
+#include "doorkit/exit_handler.h"
+#include "doorkit/remote_link.h"
+#include "doorkit/session.h"
+#include "pc/crt/console.h"
+#include "pc/runtime/exit.h"
+
+namespace {
+
+constexpr uint8_t kMonochromeMode = 7;
+constexpr uint8_t kMonoBarBackground = 15;
+
+// Default colours when the BBS configuration was not read: light grey, light
+// blue, white, blue, yellow, light cyan.
+constexpr uint8_t kDefaultBbsColours[kBbsColourCount] = {7, 9, 15, 1, 14, 11};
+
+void InstallKitExitHandler() {
+  DoorSession.savedExitHandler = pc::exitProc;
+  pc::exitProc = KitExitHandler;
+}
+
+}  // namespace
+
+void InitDoorKit() { DoorSession.twoMinuteWarned = false; }
+
+void StartDoor() {
+  InstallKitExitHandler();
+  DoorSession.startTextAttr = pc::consoleAttr;
+  DoorSession.startVideoMode = pc::CurrentVideoMode();
+  if (DoorSession.startVideoMode == kMonochromeMode) DoorSession.monochrome = true;
+
+  ParseCommandLine();
+
+  if (DoorSession.monochrome) {
+    DoorSession.statusBarBackground = kMonoBarBackground;
+    DoorSession.statusBarColour = 0;
+    DoorSession.statusBarHighlight = 0;
+  }
+  if (!DoorSession.dropFileLoaded || !DoorSession.configLoaded) {
+    DoorSession.localMode = true;
+    DoorSession.carrierCheck = false;
+  }
+  // Without a drop file there is no time limit to enforce: the limit and
+  // its start time would only be the record's zeros, and a visit started at
+  // 00:00 would end at once.
+  if (!DoorSession.dropFileLoaded) DoorSession.timeLimitActive = false;
+
+  if (DoorSession.localMode) {
+    DoorSession.carrierCheck = false;
+  } else {
+    OpenRemoteLink();
+  }
+
+  if (!DoorSession.configLoaded) {
+    for (int i = 0; i < kBbsColourCount; ++i) {
+      SetBbsColour(i + 1, PString(std::string(AnsiForeground(kDefaultBbsColours[i]).view()) + "m"));
+    }
+  }
+}

@@ -1,0 +1,3 @@
+#include "doorkit/status_bar.h"
+
+void ShowBarPage(uint8_t) {}

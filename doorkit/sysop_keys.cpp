@@ -1,0 +1,3 @@
+#include "doorkit/sysop_keys.h"
+
+bool HandleSysopKey(uint8_t) { return false; }

@@ -1,0 +1,178 @@
+// The key wait: remote cursor sequences, the inactivity warning and
+// time-out, the time limit, and TimeLeft by the DOS clock.
+#include "doorkit/key_wait.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "doorkit/key_input.h"
+#include "doorkit/line_editor.h"
+#include "doorkit/session.h"
+#include "pc/bios/bios_data.h"
+#include "pc/bios/keys.h"
+#include "pc/core/clock.h"
+#include "pc/core/scheduler.h"
+#include "tests/doorkit/door_fixture.h"
+
+namespace {
+
+using ::testing::MatchesRegex;
+
+class KeyWait : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BootDoorMachine(LocalSeconds(12, 0, 0));
+    UseScriptedLine();
+    DoorSession.carrierCheck = true;
+    DoorSession.ansiEnabled = true;
+    DoorSession.timeLimitActive = false;
+  }
+  static void Arrive(std::string bytes) {
+    for (char c : bytes) scriptedLine.incoming.push_back(static_cast<uint8_t>(c));
+  }
+};
+
+TEST_F(KeyWait, RemoteCursorSequencesBecomeKeyCodes) {
+  struct Case {
+    std::string bytes;
+    int key;
+  } cases[] = {
+      {"\x1b[A", kKeyUp},
+      {"\x1b[B", kKeyDown},
+      {"\x1b[C", kKeyRight},
+      {"\x1b[D", kKeyLeft},
+      {"\x1b[H", kKeyHome},
+      {"\x1b[K", kKeyEnd},
+      {"\x1b[d", kKeyLeft},
+      {"\x1b[X", 'X'},
+      {"\x1bQ", 'Q'},
+      {"\x1b", kKeyEsc},
+      {std::string("\0a", 2), 'a'},
+  };
+  for (const Case& c : cases) {
+    scriptedLine.incoming.clear();
+    Arrive(c.bytes);
+    EXPECT_EQ(GetKey(), c.key) << c.bytes.substr(1);
+    EXPECT_TRUE(DoorSession.lastKeyRemote);
+    EXPECT_TRUE(scriptedLine.incoming.empty());
+  }
+}
+
+TEST_F(KeyWait, LocalExtendedKeysAreMappedAndTypeAheadDropped) {
+  pc::QueueKeyStroke(pc::StrokeForKey(pc::PcKey::kLeft, 0));
+  EXPECT_EQ(GetKey(), kKeyLeft);
+  EXPECT_FALSE(DoorSession.lastKeyRemote);
+  EXPECT_EQ(pc::BdaWord(pc::kBdaKeyHead), pc::BdaWord(pc::kBdaKeyTail));
+}
+
+TEST(ExtendedScanCodes, MapIntoTheHighCodes) {
+  struct Case {
+    int scan, code;
+  } cases[] = {
+      {0x0F, 0x8F}, {0x10, 0x90}, {0x19, 0x99}, {0x1E, 0x9E}, {0x26, 0xA6}, {0x2C, 0xAC},
+      {0x32, 0xB2}, {0x3B, 0xBB}, {0x44, 0xC4}, {0x47, 0xC7}, {0x49, 0xC9}, {0x4B, 0xCB},
+      {0x4D, 0xCD}, {0x4F, 0xCF}, {0x53, 0xD3}, {0x7F, 0xFF}, {0x80, 0x86}, {0x8C, 0x92},
+      {0x03, 0x03}, {0x0E, 0x0E}, {0x1A, 0x1A}, {0x27, 0x27}, {0x33, 0x33}, {0x45, 0x45},
+      {0x4A, 0x4A}, {0x4C, 0x4C}, {0x4E, 0x4E}, {0x8D, 0x8D}, {0xFF, 0xFF},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MapExtendedScanCode(c.scan), c.code) << c.scan;
+}
+
+TEST_F(KeyWait, RemoteCursorKeysEditTheLine) {
+  Arrive("abc\x1b[D\x1b[DX\r");
+  PString text;
+  InputLine(text, 5, false, false, ' ');
+  EXPECT_EQ(text.view(), "aXc");
+  std::string left = "\x1b[1D";
+  EXPECT_EQ(scriptedLine.sent, "     " + left + left + left + left + left + "abc" + left + left +
+                                   "X" + "c" + "  " + "\r\n");
+}
+
+TEST_F(KeyWait, InactivityWarnsOnceThenEndsTheVisit) {
+  int level = ExitLevelOf([] { WaitKey(); });
+  EXPECT_EQ(level, 0);
+  const std::string warning = "\x1b[1A\a\aWarning: Inactivity timeout in 60 sec.\x1b[1B\x1b[38D";
+  ASSERT_EQ(scriptedLine.sent.rfind(warning), 0u);
+  EXPECT_THAT(scriptedLine.sent.substr(warning.size()),
+              MatchesRegex("\r\n\x1b\\[0;37mMORBiN: Inactivity occured at 12:0[23]:[0-5][0-9] on "
+                           "Saturday December 21, 1996\\."));
+  // Three minutes of machine time have passed, not much more.
+  EXPECT_GE(pc::MachineNowNs(), 179 * pc::kNsPerSecond);
+  EXPECT_LT(pc::MachineNowNs(), 182 * pc::kNsPerSecond);
+}
+
+TEST_F(KeyWait, KeyAfterTheWarningIsReturned) {
+  pc::ScheduleAt(150 * pc::kNsPerSecond, [] { scriptedLine.incoming.push_back('k'); });
+  EXPECT_EQ(WaitKey(), 'k');
+  EXPECT_EQ(scriptedLine.sent, "\x1b[1A\a\aWarning: Inactivity timeout in 60 sec.\x1b[1B\x1b[38D");
+  // The next wait is a new period: nothing is written before its key.
+  scriptedLine.sent.clear();
+  Arrive("z");
+  EXPECT_EQ(WaitKey(), 'z');
+  EXPECT_EQ(scriptedLine.sent, "");
+}
+
+TEST_F(KeyWait, TwoMinutesLeftWarnsOnce) {
+  DoorSession.timeLimitActive = true;
+  DoorSession.startHour = 12;
+  DoorSession.startMinute = 0;
+  DoorSession.timeLimit = 2;
+  Arrive("a");
+  EXPECT_EQ(WaitKey(), 'a');
+  EXPECT_EQ(scriptedLine.sent,
+            "\x1b[1A\a\aWarning: Less then 2 minutes remaining for this call.\x1b[1B\x1b[53D");
+  scriptedLine.sent.clear();
+  Arrive("b");
+  EXPECT_EQ(WaitKey(), 'b');
+  EXPECT_EQ(scriptedLine.sent, "");
+}
+
+TEST_F(KeyWait, NoTimeLeftEndsTheVisit) {
+  DoorSession.timeLimitActive = true;
+  DoorSession.startHour = 12;
+  DoorSession.startMinute = 0;
+  DoorSession.timeLimit = 0;
+  Arrive("a");
+  EXPECT_EQ(ExitLevelOf([] { WaitKey(); }), 0);
+  EXPECT_EQ(scriptedLine.sent,
+            "\x1b[0;37m\x1b[40m\r\nYour time limit has expired, please call back tomorrow.");
+}
+
+TEST_F(KeyWait, TimeLimitOffIsNeverEnforced) {
+  DoorSession.timeLimit = 0;
+  Arrive("a");
+  EXPECT_EQ(WaitKey(), 'a');
+  EXPECT_EQ(scriptedLine.sent, "");
+}
+
+TEST_F(KeyWait, LostCarrierEndsTheWait) {
+  scriptedLine.carrier = false;
+  EXPECT_EQ(ExitLevelOf([] { WaitKey(); }), 99);
+  EXPECT_EQ(scriptedLine.sent, "");
+}
+
+TEST(TimeLeft, ByTheDosClock) {
+  struct Case {
+    int startHour, startMinute, limit;
+    int64_t now;
+    int left;
+  } cases[] = {
+      {23, 50, 30, LocalSeconds(0, 10, 0, 22), 10},
+      {10, 0, 60, LocalSeconds(10, 30, 0), 30},
+      {10, 0, 60, LocalSeconds(10, 30, 59), 30},
+      {22, 50, 90, LocalSeconds(0, 10, 0, 22), 1450},  // only the 23:00 hour is carried
+      {0, 0, 0, LocalSeconds(0, 2, 0), -2},
+      {23, 59, 999, LocalSeconds(23, 59, 0), 999},
+  };
+  for (const Case& c : cases) {
+    BootDoorMachine(c.now);
+    DoorSession.startHour = c.startHour;
+    DoorSession.startMinute = c.startMinute;
+    DoorSession.timeLimit = c.limit;
+    EXPECT_EQ(TimeLeft(), c.left) << c.startHour << ":" << c.startMinute;
+  }
+}
+
+}  // namespace
