@@ -1,0 +1,102 @@
+#include "host/poller.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+constexpr int64_t kNsPerMs = 1'000'000;
+// poll takes milliseconds: a wait is rounded up, so that a short one does
+// not turn into a busy loop of zero-length polls.
+int TimeoutMs(int64_t ns) {
+  if (ns <= 0) return 0;
+  int64_t ms = (ns + kNsPerMs - 1) / kNsPerMs;
+  return int(std::min<int64_t>(ms, INT32_MAX));
+}
+
+struct Watch {
+  int fd;
+  short events;
+  FdCallback callback;
+};
+
+struct HostTimer {
+  std::function<int64_t()> deadline;
+  std::function<void()> onDue;
+};
+
+struct PollerState {
+  std::vector<Watch> watches;
+  std::vector<std::function<void()>> beforeWait;
+  std::vector<HostTimer> timers;
+};
+
+PollerState& State() {
+  static PollerState state;
+  return state;
+}
+
+}  // namespace
+
+int64_t HostNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void RegisterFd(int fd, short events, FdCallback callback) {
+  UnregisterFd(fd);
+  State().watches.push_back(Watch{fd, events, std::move(callback)});
+}
+
+void UnregisterFd(int fd) {
+  auto& w = State().watches;
+  w.erase(std::remove_if(w.begin(), w.end(), [fd](const Watch& x) { return x.fd == fd; }), w.end());
+}
+
+void AddBeforeWait(std::function<void()> work) { State().beforeWait.push_back(std::move(work)); }
+
+void AddHostTimer(std::function<int64_t()> deadline, std::function<void()> onDue) {
+  State().timers.push_back(HostTimer{std::move(deadline), std::move(onDue)});
+}
+
+void ClearPoller() { State() = PollerState{}; }
+
+void WaitForHostEvents(int64_t timeoutNs) {
+  PollerState& s = State();
+  for (size_t i = 0; i < s.beforeWait.size(); ++i) s.beforeWait[i]();
+  int64_t now = HostNowNs();
+  int64_t wait = std::max<int64_t>(timeoutNs, 0);
+  for (const HostTimer& timer : s.timers) {
+    int64_t at = timer.deadline();
+    if (at != kNoHostDeadline) wait = std::min(wait, std::max<int64_t>(at - now, 0));
+  }
+  std::vector<pollfd> fds;
+  fds.reserve(s.watches.size());
+  for (const Watch& w : s.watches) fds.push_back(pollfd{w.fd, w.events, 0});
+  // A timeout or EINTR (a signal wants the machine to look) leaves ready <= 0.
+  int ready = poll(fds.data(), nfds_t(fds.size()), TimeoutMs(wait));
+  for (const pollfd& p : fds) {
+    if (ready <= 0 || p.revents == 0) continue;
+    // A callback may unregister descriptors: look each one up again.
+    auto& w = s.watches;
+    auto it = std::find_if(w.begin(), w.end(), [&p](const Watch& x) { return x.fd == p.fd; });
+    if (it == w.end()) continue;
+    FdCallback callback = it->callback;
+    if (p.revents & POLLNVAL) UnregisterFd(p.fd);
+    callback(p.revents);
+  }
+  now = HostNowNs();
+  for (size_t i = 0; i < s.timers.size(); ++i) {
+    int64_t at = s.timers[i].deadline();
+    if (at != kNoHostDeadline && at <= now) s.timers[i].onDue();
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,46 @@
+// The host side of the machine's idle point: one poll(2) over every attached
+// descriptor (the sysop's terminal, serial lines) until one is ready or the
+// timeout passes, then each ready descriptor's callback. Also the place
+// other host parts hang work on: something to do before each wait (paint
+// the screen) and a wish to be woken earlier (an Esc key's timeout).
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "pc/core/idle.h"
+
+namespace host {
+
+// Called with the events poll reported (POLLIN, POLLHUP...).
+using FdCallback = std::function<void(short revents)>;
+
+// Watches fd for `events`; a second registration of the same fd replaces
+// the first.
+void RegisterFd(int fd, short events, FdCallback callback);
+void UnregisterFd(int fd);
+
+// Work done before every wait.
+void AddBeforeWait(std::function<void()> work);
+// A timer on the host's steady clock: `deadline` says when (or
+// kNoHostDeadline), the wait ends by then, and `onDue` runs once it passed.
+constexpr int64_t kNoHostDeadline = INT64_MAX;
+void AddHostTimer(std::function<int64_t()> deadline, std::function<void()> onDue);
+// Drops every registration (the end of the program, tests).
+void ClearPoller();
+
+// The host's steady clock, nanoseconds.
+int64_t HostNowNs();
+
+// One wait: before-wait work, then poll until a descriptor is ready, the
+// timeout (host nanoseconds) or the earliest timer; callbacks run for every
+// ready descriptor, then the timers that are due. A signal ends the wait
+// early. A descriptor poll finds invalid (closed) is dropped.
+void WaitForHostEvents(int64_t timeoutNs);
+
+// The machine's view of it.
+class Poller : public pc::HostBridge {
+ public:
+  void WaitForEvents(int64_t timeoutNs) override { WaitForHostEvents(timeoutNs); }
+};
+
+}  // namespace host

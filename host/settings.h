@@ -1,0 +1,48 @@
+// The program's settings: environment variables with the prefix VPC_, read
+// once before the machine is built. They fill the machine's configuration
+// and the few choices that belong to the host side alone.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "pc/core/machine.h"
+
+namespace host {
+
+// Where the machine's screen goes.
+enum class ScreenMode {
+  kTty,   // painted on the sysop's terminal (standard output)
+  kNone,  // headless
+  kDump,  // headless, and the final screen is written to dumpPath
+};
+
+// What the PC speaker does on the host.
+enum class SoundMode {
+  kBell,  // a beep or click rings the terminal's bell (rate-limited)
+  kNone,
+};
+
+struct HostSettings {
+  pc::MachineConfig config;
+  ScreenMode screen = ScreenMode::kNone;
+  std::string dumpPath;
+  SoundMode sound = SoundMode::kBell;
+};
+
+// What the parser needs to know about the host.
+struct HostFacts {
+  bool stdoutIsTerminal = false;
+};
+
+// Fills settings from NAME=value strings (the environment). Returns an empty
+// string when every VPC_ setting given is valid, otherwise one message that
+// names the setting and says what is wrong ("VPC_VIDEO: unknown adapter
+// 'xga' (vga, ega, cga or mda)"). Names with the prefix that no setting has
+// are collected in unknownNames for a warning.
+std::string ParseSettings(const std::vector<std::string>& environment, const HostFacts& facts,
+                          HostSettings& settings, std::vector<std::string>& unknownNames);
+
+// Exit status of a program whose settings do not parse.
+constexpr int kBadSettingsExitStatus = 2;
+
+}  // namespace host

@@ -1,0 +1,115 @@
+#include "host/sysop_terminal.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/key_decoder.h"
+#include "host/poller.h"
+#include "host/screen_painter.h"
+#include "host/terminal.h"
+#include "pc/bios/keys.h"
+#include "pc/bios/speaker.h"
+#include "pc/core/machine.h"
+
+namespace host {
+
+namespace {
+
+constexpr size_t kReadChunk = 256;
+constexpr char kBell[] = "\a";
+
+struct SysopTerminal {
+  int inFd = -1;
+  bool attached = false;
+  KeyDecoder decoder;
+  int64_t lastInputNs = 0;
+  int64_t lastPaintNs = 0;
+  int64_t lastBellNs = 0;
+  bool bellRung = false;
+  PainterState painter;
+};
+
+SysopTerminal& Term() {
+  static SysopTerminal terminal;
+  return terminal;
+}
+
+void Queue(const pc::KeyStroke& stroke) { pc::QueueKeyStroke(stroke); }
+
+void OnInput(short revents) {
+  SysopTerminal& t = Term();
+  uint8_t bytes[kReadChunk];
+  ssize_t n = read(t.inFd, bytes, sizeof bytes);
+  if (n > 0) {
+    t.lastInputNs = HostNowNs();
+    for (ssize_t i = 0; i < n; ++i) DecodeKeyByte(t.decoder, bytes[i], Queue);
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  // End of input or a hung-up terminal: nothing more will be typed.
+  UnregisterFd(t.inFd);
+}
+
+int64_t EscapeDeadline() {
+  SysopTerminal& t = Term();
+  return KeyDecoderPending(t.decoder) ? t.lastInputNs + kEscapeTimeoutNs : kNoHostDeadline;
+}
+
+void ExpireEscape() { ExpireKeyDecoder(Term().decoder, Queue); }
+
+void OnTone(const pc::ToneEvent& tone) {
+  SysopTerminal& t = Term();
+  if (!tone.on || !t.attached) return;
+  int64_t now = HostNowNs();
+  if (t.bellRung && now - t.lastBellNs < kBellIntervalNs) return;
+  t.bellRung = true;
+  t.lastBellNs = now;
+  WriteToTerminal(kBell);
+}
+
+void PaintIfBusy() {
+  SysopTerminal& t = Term();
+  if (t.attached && HostNowNs() - t.lastPaintNs >= kBusyPaintIntervalNs) PaintSysopTerminal();
+}
+
+}  // namespace
+
+void AttachSysopTerminal(int inFd, SoundMode sound) {
+  SysopTerminal& t = Term();
+  t = SysopTerminal{};
+  t.inFd = inFd;
+  t.attached = true;
+  RegisterFd(inFd, POLLIN, OnInput);
+  AddHostTimer(EscapeDeadline, ExpireEscape);
+  AddBeforeWait(PaintSysopTerminal);
+  pc::TheMachine().deliveryHooks.push_back(PaintIfBusy);
+  if (sound == SoundMode::kBell) pc::SetToneListener(OnTone);
+}
+
+void PaintSysopTerminal() {
+  SysopTerminal& t = Term();
+  if (!t.attached) return;
+  if (TakeRepaintRequest()) InvalidatePainter(t.painter);
+  TerminalSize size = QueryTerminalSize();
+  if (size.rows <= 0 || size.columns <= 0) {
+    // Size unknown: assume the screen fits.
+    ScreenGeometry g = ReadScreenGeometry();
+    size = TerminalSize{g.rows, g.columns};
+  }
+  std::string bytes = PaintScreen(t.painter, ReadScreen(), size);
+  if (!bytes.empty()) WriteToTerminal(bytes);
+  t.lastPaintNs = HostNowNs();
+}
+
+void DetachSysopTerminal() {
+  SysopTerminal& t = Term();
+  if (!t.attached) return;
+  PaintSysopTerminal();
+  UnregisterFd(t.inFd);
+  pc::SetToneListener(nullptr);
+  t.attached = false;
+}
+
+}  // namespace host

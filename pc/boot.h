@@ -1,0 +1,12 @@
+// Building the whole machine: the core, then the BIOS, then DOS on top, as
+// a PC starts.
+#pragma once
+#include "pc/core/machine.h"
+
+namespace pc {
+
+// A fresh machine from the configuration: ResetMachine, then the BIOS, then
+// DOS.
+void BootMachine(const MachineConfig& config);
+
+}  // namespace pc

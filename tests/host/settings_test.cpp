@@ -1,0 +1,150 @@
+// The VPC_ settings: what each value makes of the machine's configuration,
+// and the message a bad value gets.
+#include "host/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+
+struct Parsed {
+  std::string error;
+  HostSettings settings;
+  std::vector<std::string> unknown;
+};
+
+Parsed Parse(std::vector<std::string> env, bool tty = false) {
+  Parsed p;
+  p.error = ParseSettings(env, HostFacts{tty}, p.settings, p.unknown);
+  return p;
+}
+
+TEST(Settings, DefaultsFollowTheTerminal) {
+  Parsed onTerminal = Parse({"HOME=/root", "TERM=xterm"}, true);
+  ASSERT_EQ(onTerminal.error, "");
+  EXPECT_EQ(onTerminal.settings.screen, ScreenMode::kTty);
+  EXPECT_EQ(onTerminal.settings.sound, SoundMode::kBell);
+  EXPECT_EQ(onTerminal.settings.config.video, pc::VideoAdapter::kVga);
+  EXPECT_EQ(onTerminal.settings.config.dosMajor, 6);
+  EXPECT_EQ(onTerminal.settings.config.dosMinor, 22);
+  EXPECT_EQ(onTerminal.settings.config.clock.mode, pc::ClockMode::kReal);
+  EXPECT_LT(onTerminal.settings.config.clock.startLocalSeconds, 0);  // the host's time
+  EXPECT_EQ(onTerminal.settings.config.drives[2], "/");
+  EXPECT_TRUE(onTerminal.unknown.empty());
+  EXPECT_EQ(Parse({}, false).settings.screen, ScreenMode::kNone);
+}
+
+struct GoodCase {
+  std::string entry;
+  std::function<void(const HostSettings&)> check;
+};
+
+TEST(Settings, GoodValues) {
+  const GoodCase cases[] = {
+      {"VPC_SCREEN=none", [](auto& s) { EXPECT_EQ(s.screen, ScreenMode::kNone); }},
+      {"VPC_SCREEN=dump:/tmp/screen.txt",
+       [](auto& s) {
+         EXPECT_EQ(s.screen, ScreenMode::kDump);
+         EXPECT_EQ(s.dumpPath, "/tmp/screen.txt");
+       }},
+      {"VPC_KEYS=ab{Enter}{Alt-X}",
+       [](auto& s) { EXPECT_EQ(s.config.keyScript, "ab{Enter}{Alt-X}"); }},
+      {"VPC_CLOCK=real", [](auto& s) { EXPECT_LT(s.config.clock.startLocalSeconds, 0); }},
+      {"VPC_CLOCK=2026-12-22T23:59:30",
+       [](auto& s) {
+         // 2026-12-22 is day 20809 after 1970-01-01.
+         EXPECT_EQ(s.config.clock.startLocalSeconds, 20809LL * 86400 + 23 * 3600 + 59 * 60 + 30);
+         EXPECT_EQ(s.config.clock.rate, 1.0);
+         EXPECT_EQ(s.config.clock.mode, pc::ClockMode::kReal);
+       }},
+      {"VPC_CLOCK=2000-02-29T00:00:00,x60",
+       [](auto& s) {
+         EXPECT_EQ(s.config.clock.startLocalSeconds, 11016LL * 86400);
+         EXPECT_EQ(s.config.clock.rate, 60.0);
+       }},
+      {"VPC_CLOCK=1980-01-01T12:00:00,x0.5", [](auto& s) { EXPECT_EQ(s.config.clock.rate, 0.5); }},
+      {"VPC_VIDEO=mda", [](auto& s) { EXPECT_EQ(s.config.video, pc::VideoAdapter::kMda); }},
+      {"VPC_VIDEO=EGA", [](auto& s) { EXPECT_EQ(s.config.video, pc::VideoAdapter::kEga); }},
+      {"VPC_VIDEO=cga", [](auto& s) { EXPECT_EQ(s.config.video, pc::VideoAdapter::kCga); }},
+      {"VPC_DOS=3.3",
+       [](auto& s) {
+         EXPECT_EQ(s.config.dosMajor, 3);
+         EXPECT_EQ(s.config.dosMinor, 30);
+       }},
+      {"VPC_DOS=5",
+       [](auto& s) {
+         EXPECT_EQ(s.config.dosMajor, 5);
+         EXPECT_EQ(s.config.dosMinor, 0);
+       }},
+      {"VPC_DOS=7.10", [](auto& s) { EXPECT_EQ(s.config.dosMinor, 10); }},
+      {"VPC_SOUND=none", [](auto& s) { EXPECT_EQ(s.sound, SoundMode::kNone); }},
+      {"VPC_DRIVE_D=/tmp/", [](auto& s) { EXPECT_EQ(s.config.drives[3], "/tmp"); }},
+      {"VPC_DRIVE_Z=/", [](auto& s) { EXPECT_EQ(s.config.drives[25], "/"); }},
+  };
+  for (const GoodCase& c : cases) {
+    SCOPED_TRACE(c.entry);
+    Parsed p = Parse({c.entry});
+    ASSERT_EQ(p.error, "");
+    c.check(p.settings);
+  }
+}
+
+struct BadCase {
+  std::string entry;
+  std::string messageStart;  // the setting's name comes first
+};
+
+TEST(Settings, BadValuesNameTheSetting) {
+  const BadCase cases[] = {
+      {"VPC_SCREEN=tty", "VPC_SCREEN: 'tty' needs standard output on a terminal"},
+      {"VPC_SCREEN=vga", "VPC_SCREEN: unknown screen 'vga'"},
+      {"VPC_SCREEN=dump:", "VPC_SCREEN: 'dump:' needs a file name"},
+      {"VPC_SCREEN=dump:/no/such/folder/x.txt", "VPC_SCREEN: the folder of the dump file"},
+      {"VPC_SCREEN=dump:/tmp", "VPC_SCREEN: '/tmp' is a folder"},
+      {"VPC_KEYS={Foo}", "VPC_KEYS: key script:"},
+      {"VPC_KEYS=abc{Enter", "VPC_KEYS: key script:"},
+      {"VPC_CLOCK=yesterday", "VPC_CLOCK: expected 'real' or a start time"},
+      {"VPC_CLOCK=2026-12-22 10:00:00", "VPC_CLOCK: expected"},
+      {"VPC_CLOCK=2026-12-22T10:00", "VPC_CLOCK: expected"},
+      {"VPC_CLOCK=2026-02-29T10:00:00", "VPC_CLOCK: no such day"},
+      {"VPC_CLOCK=2026-13-01T10:00:00", "VPC_CLOCK: no such month"},
+      {"VPC_CLOCK=2026-12-22T24:00:00", "VPC_CLOCK: no such time"},
+      {"VPC_CLOCK=1979-12-31T23:59:59", "VPC_CLOCK: the year must be"},
+      {"VPC_CLOCK=2026-12-22T10:00:00,x0", "VPC_CLOCK: the speed"},
+      {"VPC_CLOCK=2026-12-22T10:00:00,x-2", "VPC_CLOCK: the speed"},
+      {"VPC_CLOCK=2026-12-22T10:00:00,xfast", "VPC_CLOCK: the speed"},
+      {"VPC_CLOCK=2026-12-22T10:00:00,x", "VPC_CLOCK: the speed"},
+      {"VPC_CLOCK=2026-12-22T10:00:00x2", "VPC_CLOCK: expected"},
+      {"VPC_VIDEO=xga", "VPC_VIDEO: unknown adapter 'xga'"},
+      {"VPC_DOS=six", "VPC_DOS: expected a DOS version"},
+      {"VPC_DOS=6.222", "VPC_DOS: expected a DOS version"},
+      {"VPC_DOS=6.", "VPC_DOS: expected a DOS version"},
+      {"VPC_DOS=1.0", "VPC_DOS: the DOS version must be"},
+      {"VPC_SOUND=loud", "VPC_SOUND: unknown sound 'loud'"},
+      {"VPC_DRIVE_D=/no/such/folder", "VPC_DRIVE_D: '/no/such/folder' is not a folder"},
+      {"VPC_DRIVE_E=", "VPC_DRIVE_E: needs the host folder"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.entry);
+    Parsed p = Parse({c.entry});
+    EXPECT_EQ(p.error.substr(0, c.messageStart.size()), c.messageStart) << p.error;
+  }
+}
+
+TEST(Settings, UnknownNamesAreCollectedNotFatal) {
+  Parsed p = Parse({"VPC_SCREN=none", "VPC_DRIVE_A=/tmp", "VPC_DRIVE_CC=/tmp", "PATH=/bin"});
+  EXPECT_EQ(p.error, "");
+  EXPECT_EQ(p.unknown, (std::vector<std::string>{"VPC_SCREN", "VPC_DRIVE_A", "VPC_DRIVE_CC"}));
+}
+
+TEST(Settings, FirstBadValueStopsTheParse) {
+  Parsed p = Parse({"VPC_VIDEO=mda", "VPC_DOS=x", "VPC_SOUND=loud"});
+  EXPECT_EQ(p.error.substr(0, 8), "VPC_DOS:");
+}
+
+}  // namespace
+}  // namespace host
