@@ -1,0 +1,237 @@
+// Sharing modes between two real processes: a forked child holds the first
+// open of a file while this process tries the second, for every pair of
+// sharing mode and access. The expected grid is DOS's with sharing loaded:
+// Y the second open succeeds, N it fails with error 5, C it raises the
+// critical error (int 24h), whose "fail" answer makes it fail with 32.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <array>
+
+#include "pc/core/interrupts.h"
+#include "tests/pc_dos/dos_fixture.h"
+
+namespace dostest {
+namespace {
+
+// Rows and columns: compatibility, deny all, deny write, deny read, deny
+// none; each with read, write, read/write access.
+constexpr std::array<uint8_t, 15> kModes = {0x00, 0x01, 0x02, 0x10, 0x11, 0x12, 0x20, 0x21,
+                                            0x22, 0x30, 0x31, 0x32, 0x40, 0x41, 0x42};
+const char* const kGrid[15] = {
+    // first open     second open: C R W RW | DA R W RW | DW R W RW | DR R W RW | DN R W RW
+    /* compat R  */ "YYYNNNNNNNNNNNN",
+    /* compat W  */ "YYYNNNNNNNNNNNN",
+    /* compat RW */ "YYYNNNNNNNNNNNN",
+    /* deny all R  */ "CCCNNNNNNNNNNNN",
+    /* deny all W  */ "CCCNNNNNNNNNNNN",
+    /* deny all RW */ "CCCNNNNNNNNNNNN",
+    /* deny write R  */ "CCCNNNYNNNNNYNN",
+    /* deny write W  */ "CCCNNNNNNYNNYNN",
+    /* deny write RW */ "CCCNNNNNNNNNYNN",
+    /* deny read R  */ "CCCNNNNYNNNNNYN",
+    /* deny read W  */ "CCCNNNNNNNYNNYN",
+    /* deny read RW */ "CCCNNNNNNNNNNYN",
+    /* deny none R  */ "CCCNNNYYYNNNYYY",
+    /* deny none W  */ "CCCNNNNNNYYYYYY",
+    /* deny none RW */ "CCCNNNNNNNNNYYY",
+};
+
+// A read-only file opened for reading only: a compatibility-mode read then
+// counts as deny-write, which turns some refusals into successes.
+constexpr std::array<uint8_t, 5> kReadModes = {0x00, 0x10, 0x20, 0x30, 0x40};
+const char* const kReadOnlyGrid[5] = {
+    /* compat    */ "YNYNY",
+    /* deny all  */ "CNNNN",
+    /* deny write */ "YNYNY",
+    /* deny read */ "CNNNN",
+    /* deny none */ "YNYNY",
+};
+
+// A child process with its own copy of the machine that opens and closes
+// the file on command.
+class Holder {
+ public:
+  explicit Holder(std::string name) : name_(std::move(name)) {
+    int toChild[2], toParent[2];
+    EXPECT_EQ(pipe(toChild), 0);
+    EXPECT_EQ(pipe(toParent), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(toChild[1]);
+      close(toParent[0]);
+      Serve(toChild[0], toParent[1]);
+    }
+    close(toChild[0]);
+    close(toParent[1]);
+    commands_ = toChild[1];
+    replies_ = toParent[0];
+  }
+  ~Holder() {
+    char quit = 'q';
+    EXPECT_EQ(write(commands_, &quit, 1), 1);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    close(commands_);
+    close(replies_);
+  }
+  // The child's open: its handle, or -(error).
+  int Open(uint8_t mode) {
+    char command[2] = {'o', char(mode)};
+    EXPECT_EQ(write(commands_, command, 2), 2);
+    int result = 0;
+    EXPECT_EQ(read(replies_, &result, sizeof result), ssize_t(sizeof result));
+    return result;
+  }
+  void CloseAll() {
+    char command = 'c';
+    EXPECT_EQ(write(commands_, &command, 1), 1);
+    int done = 0;
+    EXPECT_EQ(read(replies_, &done, sizeof done), ssize_t(sizeof done));
+  }
+
+ private:
+  [[noreturn]] void Serve(int in, int out) {
+    std::vector<int> handles;
+    for (;;) {
+      char command = 0;
+      if (read(in, &command, 1) != 1 || command == 'q') _exit(0);
+      int result = 0;
+      if (command == 'o') {
+        char mode = 0;
+        if (read(in, &mode, 1) != 1) _exit(1);
+        result = dostest::Open(name_, uint8_t(mode));
+        if (result >= 0) handles.push_back(result);
+      } else {
+        for (int h : handles) dostest::Close(h);
+        handles.clear();
+      }
+      if (write(out, &result, sizeof result) != ssize_t(sizeof result)) _exit(1);
+    }
+  }
+
+  std::string name_;
+  pid_t pid_ = -1;
+  int commands_ = -1;
+  int replies_ = -1;
+};
+
+class ShareTest : public DosTest {
+ protected:
+  void SetUp() override {
+    DosTest::SetUp();
+    WriteHostFile(folder / "SHARED.DAT", "shared data");
+    // Count critical errors and answer "fail", as the default handler does.
+    pc::SetVector(0x24, pc::AllocateNativeStub([this](pc::Regs& r) {
+                    ++criticalErrors;
+                    lastCriticalDi = r.di;
+                    r.set_al(3);
+                  }));
+  }
+
+  // The outcome of a second open here, as a grid letter.
+  char SecondOpen(uint8_t mode) {
+    int before = criticalErrors;
+    int h = Open("SHARED.DAT", mode);
+    if (h >= 0) {
+      Close(h);
+      return criticalErrors == before ? 'Y' : '?';
+    }
+    if (h == -5 && criticalErrors == before) return 'N';
+    if (h == -32 && criticalErrors == before + 1) return 'C';
+    return '!';
+  }
+
+  int criticalErrors = 0;
+  uint16_t lastCriticalDi = 0;
+};
+
+TEST_F(ShareTest, EveryPairOfOpensAcrossTwoProcesses) {
+  Holder holder("SHARED.DAT");
+  for (size_t first = 0; first < kModes.size(); ++first) {
+    ASSERT_GE(holder.Open(kModes[first]), 0);
+    std::string row;
+    for (uint8_t second : kModes) row += SecondOpen(second);
+    EXPECT_EQ(row, kGrid[first]) << "first open mode " << std::hex << int(kModes[first]);
+    holder.CloseAll();
+  }
+  EXPECT_EQ(lastCriticalDi, 0x0D);  // sharing violation
+}
+
+TEST_F(ShareTest, TheSameRulesHoldBetweenTwoOpensOfOneProgram) {
+  for (size_t first = 0; first < kModes.size(); ++first) {
+    int h = Open("SHARED.DAT", kModes[first]);
+    ASSERT_GE(h, 0);
+    std::string row;
+    for (uint8_t second : kModes) row += SecondOpen(second);
+    EXPECT_EQ(row, kGrid[first]) << "first open mode " << std::hex << int(kModes[first]);
+    Close(h);
+  }
+}
+
+TEST_F(ShareTest, ReadOnlyFileOpenedForReading) {
+  chmod((folder / "SHARED.DAT").c_str(), 0444);
+  Holder holder("SHARED.DAT");
+  for (size_t first = 0; first < kReadModes.size(); ++first) {
+    ASSERT_GE(holder.Open(kReadModes[first]), 0);
+    std::string row;
+    for (uint8_t second : kReadModes) row += SecondOpen(second);
+    EXPECT_EQ(row, kReadOnlyGrid[first])
+        << "first open mode " << std::hex << int(kReadModes[first]);
+    holder.CloseAll();
+  }
+}
+
+TEST_F(ShareTest, RetryingSucceedsOnceTheOtherProcessCloses) {
+  Holder holder("SHARED.DAT");
+  ASSERT_GE(holder.Open(0x22), 0);  // read/write, deny write
+  EXPECT_EQ(Open("SHARED.DAT", 0x41), -5);
+  EXPECT_EQ(Open("SHARED.DAT", 0x40), 3);  // reading is still allowed
+  Close(3);
+  holder.CloseAll();
+  int h = Open("SHARED.DAT", 0x41);
+  EXPECT_EQ(h, 3);
+  // While this process holds it denying all, the other cannot open it at all.
+  Close(h);
+  h = Open("SHARED.DAT", 0x12);
+  EXPECT_EQ(holder.Open(0x40), -5);
+  Close(h);
+  EXPECT_GE(holder.Open(0x40), 0);
+}
+
+TEST_F(ShareTest, PlainLinuxProgramsStillReadAndWriteALockedFile) {
+  Holder holder("SHARED.DAT");
+  ASSERT_GE(holder.Open(0x12), 0);  // deny all
+  EXPECT_EQ(ReadHostFile(folder / "SHARED.DAT"), "shared data");
+  WriteHostFile(folder / "SHARED.DAT", "rewritten by the BBS");
+  EXPECT_EQ(ReadHostFile(folder / "SHARED.DAT"), "rewritten by the BBS");
+  // Byte-range locks of a Linux program on the data do not collide either.
+  int fd = open((folder / "SHARED.DAT").c_str(), O_RDWR);
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 1 << 20;
+  EXPECT_EQ(fcntl(fd, F_SETLK, &fl), 0);
+  close(fd);
+}
+
+TEST_F(ShareTest, DeleteAndRenameRefuseAFileOpenElsewhere) {
+  Holder holder("SHARED.DAT");
+  ASSERT_GE(holder.Open(0x40), 0);
+  EXPECT_EQ(DosWithName(0x4100, "SHARED.DAT").ax, 5);
+  EXPECT_EQ(Dos(0x5900).ax, 32);  // the extended error tells why
+  holder.CloseAll();
+  EXPECT_FALSE(DosWithName(0x4100, "SHARED.DAT").carry());
+}
+
+TEST_F(ShareTest, CreateOverAFileHeldInASharingModeLeavesItsData) {
+  Holder holder("SHARED.DAT");
+  ASSERT_GE(holder.Open(0x40), 0);       // deny none, read
+  EXPECT_EQ(Create("SHARED.DAT"), -32);  // compatibility mode meets a sharing mode
+  EXPECT_EQ(ReadHostFile(folder / "SHARED.DAT"), "shared data");
+}
+
+}  // namespace
+}  // namespace dostest
