@@ -1,6 +1,7 @@
 #include "pc/serial/serial.h"
 
 #include "pc/core/machine.h"
+#include "pc/serial/fossil.h"
 #include "pc/serial/modem.h"
 #include "pc/serial/uart_registers.h"
 
@@ -20,6 +21,17 @@ struct SerialState : MachinePart {
 SerialState* State() { return FindMachinePart<SerialState>(); }
 
 bool ValidIndex(int comIndex) { return comIndex >= 0 && comIndex < kComPortCount; }
+
+// The BIOS keeps the base addresses of COM1-COM4 at 0040:0000.
+constexpr uint16_t kBdaComBases = 0x0000;
+constexpr int kBiosComPorts = 4;
+
+// With the FOSSIL resident, the FOSSIL drives the port and the line plugs
+// into it; otherwise into the UART.
+SerialPortEnd* PortEnd(int comIndex) {
+  if (FossilPort* f = FossilPortAt(comIndex)) return f;
+  return ComUart(comIndex);
+}
 
 }  // namespace
 
@@ -43,8 +55,10 @@ void InstallSerial() {
     setup.irqSource = i;
     state->uarts[i] = std::make_unique<Uart>(setup);
     AttachIo(at.base, kUartRegisterCount, state->uarts[i].get());
+    if (i < kBiosComPorts) PokeWord(kBiosDataSegment, uint16_t(kBdaComBases + 2 * i), at.base);
   }
   InstallMachinePart(std::move(state));
+  if (config.fossil) InstallFossil();
 }
 
 Uart* ComUart(int comIndex) {
@@ -54,10 +68,12 @@ Uart* ComUart(int comIndex) {
 }
 
 SerialLine* BindSerialLine(int comIndex, std::unique_ptr<SerialLine> line) {
-  Uart* uart = ComUart(comIndex);
-  if (!uart) return nullptr;
+  if (!PortEnd(comIndex)) return nullptr;
   SerialState& s = *State();
-  uart->AttachLine(line.get());
+  if (FossilPort* f = FossilPortAt(comIndex))
+    f->AttachLine(line.get());
+  else
+    ComUart(comIndex)->AttachLine(line.get());
   s.lines[comIndex] = std::move(line);
   return s.lines[comIndex].get();
 }
@@ -69,11 +85,15 @@ SerialLine* BoundLine(int comIndex) {
 }
 
 Modem* BindNetworkLine(int comIndex, std::unique_ptr<NetworkLine> network) {
-  if (!ComUart(comIndex)) return nullptr;
+  if (!PortEnd(comIndex)) return nullptr;
   return static_cast<Modem*>(BindSerialLine(comIndex, std::make_unique<Modem>(std::move(network))));
 }
 
 void PresetComPort(int comIndex, const UartPreset& preset) {
+  if (FossilPort* f = FossilPortAt(comIndex)) {
+    f->SetLine(BitsPerSecondForDivisor(preset.divisor), preset.lineControl);
+    f->SetDtr(preset.modemControl & kMcrDtr);
+  }
   Uart* uart = ComUart(comIndex);
   if (!uart) return;
   uart->Write(kUartLineControl, kLcrDlab);

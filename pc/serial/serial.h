@@ -32,15 +32,18 @@ constexpr std::array<ComPortAddress, kComPortCount> kComPortAddresses = {{
 
 // Attaches a UART of MachineConfig.uartType at each COMn that
 // MachineConfig.uartPresent names, paced unless MachineConfig.uartPacing is
-// false. Call after ResetMachine and the BIOS.
+// false, and enters their base addresses in the BIOS data area. With
+// MachineConfig.fossil it also installs the resident FOSSIL on interrupt
+// 14h, which then drives the ports: lines plug into its ports instead of
+// the UARTs. Call after ResetMachine and the BIOS.
 void InstallSerial();
 
 // The UART of COMn (0 = COM1), or nullptr when there is none.
 Uart* ComUart(int comIndex);
 
-// Plugs a line into COMn; the machine owns it from now on and a line
-// plugged in before is thrown away. nullptr unplugs. Returns the line, or
-// nullptr when COMn has no UART.
+// Plugs a line into COMn (the UART, or the FOSSIL's port); the machine
+// owns it from now on and a line plugged in before is thrown away. nullptr
+// unplugs. Returns the line, or nullptr when COMn has no port.
 SerialLine* BindSerialLine(int comIndex, std::unique_ptr<SerialLine> line);
 SerialLine* BoundLine(int comIndex);
 
@@ -51,7 +54,8 @@ class NetworkLine;
 // modem (owned by the machine), or nullptr when COMn has no port.
 Modem* BindNetworkLine(int comIndex, std::unique_ptr<NetworkLine> network);
 
-// Programs speed, format and modem control as the BBS left them.
+// Programs speed, format and modem control as the BBS left them (on the
+// UART, and on the FOSSIL's port when there is one).
 void PresetComPort(int comIndex, const UartPreset& preset);
 
 }  // namespace pc
