@@ -1,0 +1,123 @@
+#include "host/run_program.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/poller.h"
+#include "host/screen_dump.h"
+#include "host/settings.h"
+#include "host/sysop_terminal.h"
+#include "host/terminal.h"
+#include "pc/boot.h"
+#include "pc/dos/dos.h"
+#include "pc/runtime/program.h"
+
+namespace host {
+
+namespace {
+
+constexpr size_t kDosBaseNameChars = 8;
+constexpr char kDosProgramExtension[] = ".EXE";
+constexpr char kDefaultProgramName[] = "PROGRAM";
+constexpr int kErrorLevelMask = 0xFF;
+
+// The dump is written once, at whichever end comes first.
+volatile sig_atomic_t g_dumpPending = 0;
+
+void WriteDumpOnce() {
+  if (!g_dumpPending) return;
+  g_dumpPending = 0;
+  WriteScreenDump();
+}
+
+// An exit() from anywhere still leaves the terminal usable and the dump written.
+void AtProcessExit() {
+  RestoreSysopTerminal();
+  WriteDumpOnce();
+}
+
+}  // namespace
+
+std::string DosProgramName(const char* hostPath) {
+  std::string name = hostPath ? hostPath : "";
+  name = name.substr(name.find_last_of('/') + 1);
+  name = name.substr(0, name.find('.'));
+  std::string dos;
+  for (char c : name) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                 c == '_' || c == '-';
+    if (!plain) continue;
+    dos += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (dos.size() == kDosBaseNameChars) break;
+  }
+  if (dos.empty()) dos = kDefaultProgramName;
+  return dos + kDosProgramExtension;
+}
+
+}  // namespace host
+
+int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)()) {
+  using namespace host;
+  std::vector<std::string> environment;
+  for (char** e = envp; e && *e; ++e) environment.emplace_back(*e);
+  const char* self = argc > 0 && argv[0] ? argv[0] : "program";
+
+  HostSettings settings;
+  std::vector<std::string> unknown;
+  std::string error =
+      ParseSettings(environment, HostFacts{isatty(STDOUT_FILENO) == 1}, settings, unknown);
+  if (!error.empty()) {
+    fprintf(stderr, "%s: %s\n", self, error.c_str());
+    return kBadSettingsExitStatus;
+  }
+  for (const std::string& name : unknown) {
+    fprintf(stderr, "%s: no setting is called %s; it is ignored\n", self, name.c_str());
+  }
+
+  pc::BootMachine(settings.config);
+  std::vector<std::string> args{DosProgramName(self)};
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  pc::LoadProgram(args, environment);
+
+  static Poller poller;
+  ClearPoller();
+  pc::SetHostBridge(&poller);
+  InstallTerminalSignals();
+  static bool exitHookSet = false;
+  if (!exitHookSet) std::atexit(AtProcessExit);
+  exitHookSet = true;
+  if (settings.screen == ScreenMode::kDump) {
+    SetScreenDumpPath(settings.dumpPath);
+    g_dumpPending = 1;
+    SetLastWords(WriteDumpOnce);
+  }
+  if (settings.screen == ScreenMode::kTty) {
+    if (!OpenSysopTerminal(STDIN_FILENO, STDOUT_FILENO)) {
+      fprintf(stderr, "%s: VPC_SCREEN: cannot take over the terminal\n", self);
+      return kBadSettingsExitStatus;
+    }
+    AttachSysopTerminal(STDIN_FILENO, settings.sound);
+  }
+
+  int level = pc::RunProgram(programMain);
+
+  DetachSysopTerminal();
+  RestoreSysopTerminal();
+  if (g_dumpPending) {
+    g_dumpPending = 0;
+    if (!WriteScreenDump()) {
+      fprintf(stderr, "%s: VPC_SCREEN: the screen dump %s could not be written\n", self,
+              settings.dumpPath.c_str());
+    }
+  }
+  SetLastWords(nullptr);
+  RemoveTerminalSignals();
+  pc::SetHostBridge(nullptr);
+  ClearPoller();
+  return level & kErrorLevelMask;
+}

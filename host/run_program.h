@@ -1,0 +1,25 @@
+// The program's edge: a door's main() is one line,
+//
+//   int main(int argc, char** argv, char** envp) {
+//     return RunOnMachine(argc, argv, envp, DoorMain);
+//   }
+//
+// which reads the VPC_ settings (a bad one: a message on standard error and
+// exit status 2), builds the machine, has DOS load the program with the
+// command line and the host's environment, puts the machine's screen on the
+// sysop's terminal (or runs headless), runs programMain on the machine, and
+// at the end paints the last screen (or writes the screen dump), restores the
+// terminal and returns the program's error level as the exit status.
+#pragma once
+#include <string>
+
+int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)());
+
+namespace host {
+
+// The DOS name the program is loaded under: the host file name in capitals,
+// cut to eight characters, with ".EXE" ("./build/wall/glyphrack" is
+// GLYPHRAC.EXE).
+std::string DosProgramName(const char* hostPath);
+
+}  // namespace host
