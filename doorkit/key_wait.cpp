@@ -89,7 +89,9 @@ uint8_t WaitKey() {
       } else if (!DoorSession.localMode && PortDriver.ReceiveReady(*DoorSession.port)) {
         ReceiveByte(key);
       }
-      ReleaseTimeSlice();
+      // A round that got a key has work to do: the slice is given away only
+      // by rounds that found none.
+      if (key == 0) ReleaseTimeSlice();
       if (ElapsedSeconds(DoorSession.inactivityTimer) >= kInactivityWarningSeconds &&
           !DoorSession.inactivityWarned) {
         DoorSession.inactivityWarned = true;

@@ -1,0 +1,20 @@
+#include "doorkit/program_start.h"
+
+#include "comm/port.h"
+#include "comm/timers.h"
+#include "comm/uart_driver.h"
+#include "console/ansi_emulator.h"
+#include "doorkit/start_door.h"
+#include "shell/env_table.h"
+
+void RunSubsystemInitialisations() {
+  // The serial library's base needs nothing: checked allocation is ready.
+  InitPortLayer();  // null driver, empty registry, CloseAllPorts chained in
+  // The FOSSIL driver keeps no state until it is installed.
+  InitUartDriver();  // last, so its operations are in the table
+  InitTimers();
+  // The port operations need nothing beyond the port layer.
+  InitEnvTable();
+  ResetParser();
+  InitDoorKit();
+}

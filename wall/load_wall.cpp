@@ -1,0 +1,41 @@
+#include "doorkit/standard_output.h"
+#include "pc/runtime/exit.h"
+#include "wall/wall.h"
+#include "wall/wall_file.h"
+
+namespace {
+
+constexpr int kWallFileFailureLevel = 99;
+
+[[noreturn]] void EndWithDiskError(WallLock& lock) {
+  ReleaseWallLock(lock);
+  WriteStandardOutputLine("Fatal disk I/O error!");
+  pc::Halt(kWallFileFailureLevel);
+}
+
+}  // namespace
+
+WallLineArray DefaultWallLines() {
+  WallLineArray lines;
+  for (WallLine& line : lines) line = WallLine(kDefaultWallLine);
+  return lines;
+}
+
+void LoadWall() {
+  // Read under the lock, so a replacement by another node is never seen
+  // half done. Without the lock (it cannot be had) the wall is read all the
+  // same.
+  WallLock lock = AcquireWallLock();
+  if (lock.held) FinishInterruptedReplace();
+  bool opened = false;
+  DosResult result = ReadWallFile(WallLines, opened);
+  if (result == kDosFileNotFound) {
+    // Only a wall that does not exist is made anew.
+    if (ReplaceWallFile(DefaultWallLines()) != kDosOk) EndWithDiskError(lock);
+    result = ReadWallFile(WallLines, opened);
+  }
+  // An existing wall that will not open is left as it is.
+  if (!opened) EndWithDiskError(lock);
+  ReleaseWallLock(lock);
+  if (result != kDosOk) pc::RunError(result);
+}

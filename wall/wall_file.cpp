@@ -1,0 +1,155 @@
+#include "wall/wall_file.h"
+
+#include "comm/timers.h"
+#include "pc/runtime/dos_file_calls.h"
+
+namespace {
+
+// An existing wall that will not open (another program holds it for a
+// moment) is tried again this often, a tick apart.
+constexpr int kOpenAttempts = 21;
+// The lock is waited for up to about ten seconds; a node holds it only for
+// the few calls of one read or one replacement.
+constexpr int kLockAttempts = 182;
+constexpr int32_t kRetryPauseTicks = 1;
+constexpr char kEndOfFile = '\x1A';
+constexpr uint16_t kReadChunkBytes = 2048;
+// More than ten lines of any length a caller could have left; the rest of a
+// larger file is not looked at.
+constexpr size_t kMostBytesRead = 1 << 20;
+
+// Open-mode bytes: access in bits 0-2, sharing in bits 4-6.
+constexpr uint8_t kOpenReadDenyWrite = 0x20;
+constexpr uint8_t kOpenReadDenyNone = 0x40;
+constexpr uint8_t kOpenReadWriteDenyAll = 0x12;
+
+// A name DOS knows: it opens, or it is held by another open.
+bool FileThere(std::string_view name) {
+  uint16_t handle = pc::kNoHandle;
+  int result = pc::DosOpenFile(name, kOpenReadDenyNone, &handle);
+  if (result == kDosOk) pc::DosCloseFile(handle);
+  return result == kDosOk || result == kDosAccessDenied;
+}
+
+DosResult ReadAll(uint16_t handle, std::string& text) {
+  char chunk[kReadChunkBytes];
+  for (;;) {
+    uint32_t done = 0;
+    DosResult result = pc::DosReadFile(handle, chunk, sizeof chunk, &done);
+    if (result != kDosOk) return result;
+    text.append(chunk, done);
+    if (done == 0 || text.size() >= kMostBytesRead) return kDosOk;
+  }
+}
+
+DosResult WriteAll(uint16_t handle, std::string_view text) {
+  uint32_t done = 0;
+  DosResult result =
+      pc::DosWriteFile(handle, text.data(), static_cast<uint32_t>(text.size()), &done);
+  if (result != kDosOk) return result;
+  return done < text.size() ? kDosShortWrite : kDosOk;
+}
+
+}  // namespace
+
+WallLineArray ParseWallText(std::string_view text) {
+  WallLineArray lines;
+  size_t index = 0;
+  for (size_t i = 0; i < text.size() && index < lines.size(); ++i) {
+    char c = text[i];
+    if (c == kEndOfFile) break;
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      ++index;
+      continue;
+    }
+    lines[index].push_back(c);  // beyond 75 characters the rest is skipped
+  }
+  return lines;
+}
+
+std::string WallText(const WallLineArray& lines) {
+  std::string text;
+  for (const WallLine& line : lines) text += line.str() + "\r\n";
+  return text;
+}
+
+WallLock AcquireWallLock() {
+  WallLock lock;
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    DosResult result = pc::DosOpenFile(kWallLockName, kOpenReadWriteDenyAll, &lock.handle);
+    if (result == kDosOk) {
+      lock.held = true;
+      return lock;
+    }
+    if (result == kDosFileNotFound) {
+      // The lock file holds nothing: creating it over one that another node
+      // has just made does no harm.
+      uint16_t created = pc::kNoHandle;
+      DosResult made = pc::DosCreateFile(kWallLockName, pc::kNormalAttributes, &created);
+      if (made == kDosOk) {
+        pc::DosCloseFile(created);
+        continue;
+      }
+      // A lock file that cannot be made at all will not appear by waiting.
+      if (made != kDosAccessDenied) return lock;
+    }
+    DelayTicks(kRetryPauseTicks);
+  }
+  return lock;
+}
+
+void ReleaseWallLock(WallLock& lock) {
+  if (!lock.held) return;
+  pc::DosCloseFile(lock.handle);
+  lock.held = false;
+}
+
+void FinishInterruptedReplace() {
+  if (!FileThere(kWallFileName) && FileThere(kWallTempName)) {
+    pc::DosRenameFile(kWallTempName, kWallFileName);
+  }
+}
+
+DosResult ReadWallFile(WallLineArray& lines, bool& opened) {
+  opened = false;
+  uint16_t handle = pc::kNoHandle;
+  DosResult result = kDosOk;
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    result = pc::DosOpenFile(kWallFileName, kOpenReadDenyWrite, &handle);
+    if (result == kDosOk || result == kDosFileNotFound) break;
+    DelayTicks(kRetryPauseTicks);
+  }
+  if (result != kDosOk) return result;
+  opened = true;
+  std::string text;
+  result = ReadAll(handle, text);
+  DosResult closed = pc::DosCloseFile(handle);
+  if (result == kDosOk) result = closed;
+  if (result == kDosOk) lines = ParseWallText(text);
+  return result;
+}
+
+DosResult ReplaceWallFile(const WallLineArray& lines) {
+  uint16_t handle = pc::kNoHandle;
+  DosResult result = pc::DosCreateFile(kWallTempName, pc::kNormalAttributes, &handle);
+  if (result != kDosOk) return result;
+  result = WriteAll(handle, WallText(lines));
+  DosResult closed = pc::DosCloseFile(handle);
+  if (result == kDosOk) result = closed;
+  if (result != kDosOk) {
+    pc::DosDeleteFile(kWallTempName);
+    return result;
+  }
+  result = pc::DosRenameFile(kWallTempName, kWallFileName);
+  if (result == kDosAccessDenied) {
+    // DOS will not rename over an existing file: the old wall goes first.
+    // Under the lock nobody reads in between; a node that stops right here
+    // leaves the whole new wall beside, which the next visit puts in place.
+    result = pc::DosDeleteFile(kWallFileName);
+    if (result == kDosOk || result == kDosFileNotFound) {
+      result = pc::DosRenameFile(kWallTempName, kWallFileName);
+    }
+  }
+  return result;
+}
