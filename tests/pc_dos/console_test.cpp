@@ -1,0 +1,80 @@
+// The console device behind handles 0-2: output through int 29h, input from
+// int 16h, each reached through the vector table.
+#include "pc/core/interrupts.h"
+#include "tests/pc_dos/dos_fixture.h"
+
+namespace dostest {
+namespace {
+
+class ConsoleTest : public DosTest {
+ protected:
+  void SetUp() override {
+    DosTest::SetUp();
+    pc::SetVector(0x29, pc::AllocateNativeStub([this](pc::Regs& r) { screen += char(r.al()); }));
+    pc::SetVector(0x16, pc::AllocateNativeStub([this](pc::Regs& r) {
+                    if (r.ah() == 0x00) {
+                      ASSERT_LT(nextKey, keys.size()) << "read past the typed keys";
+                      r.ax = uint8_t(keys[nextKey++]);
+                    } else if (r.ah() == 0x01) {
+                      r.set_zero(nextKey >= keys.size());
+                    }
+                  }));
+    pc::SetVector(0x23, pc::AllocateNativeStub([this](pc::Regs&) { ++breaks; }));
+  }
+  std::string screen;
+  std::string keys;
+  size_t nextKey = 0;
+  int breaks = 0;
+};
+
+TEST_F(ConsoleTest, WritesToStandardOutputAndErrorGoThroughInt29) {
+  EXPECT_EQ(Write(1, "Hi\r\n"), 4);
+  EXPECT_EQ(Write(2, "err"), 3);
+  EXPECT_EQ(screen, "Hi\r\nerr");
+  int con = Open("CON", 1);
+  ASSERT_GE(con, 0);
+  Write(con, "!");
+  EXPECT_EQ(screen, "Hi\r\nerr!");
+}
+
+TEST_F(ConsoleTest, CookedReadEditsEchoesAndHandsOutTheLineWithCrLf) {
+  keys = "ab\bc\r";
+  EXPECT_EQ(Read(0, 2), "ac");
+  EXPECT_EQ(Read(0, 10), "\r\n");
+  EXPECT_EQ(screen, "ab\b \bc\r\n");
+  EXPECT_EQ(nextKey, keys.size());
+}
+
+TEST_F(ConsoleTest, CtrlCCallsInt23AndStartsTheLineAgain) {
+  keys = "xy\x03z\r";
+  EXPECT_EQ(Read(0, 10), "z\r\n");
+  EXPECT_EQ(breaks, 1);
+  EXPECT_EQ(screen, "xy^C\r\nz\r\n");
+}
+
+TEST_F(ConsoleTest, RawModeReadsKeysWithoutEcho) {
+  pc::Regs r = Dos(0x4400, 0);
+  r = Dos(0x4401, 0, 0, uint16_t((r.dx | 0x20) & 0xFF));
+  ASSERT_FALSE(r.carry());
+  EXPECT_EQ(Dos(0x4400, 0).dx & 0x20, 0x20);
+  keys = "q\r";
+  EXPECT_EQ(Read(0, 2), "q\r");
+  EXPECT_EQ(screen, "");
+}
+
+TEST_F(ConsoleTest, InputStatusFollowsTheKeyboard) {
+  EXPECT_EQ(Dos(0x4406, 0).al(), 0x00);
+  keys = "k";
+  EXPECT_EQ(Dos(0x4406, 0).al(), 0xFF);
+}
+
+TEST_F(ConsoleTest, DefaultCriticalErrorHandlerAnswersFail) {
+  pc::InstallDos();  // the default handlers again
+  pc::Regs r;
+  r.ax = 0x0800;
+  pc::CallInterrupt(0x24, r);
+  EXPECT_EQ(r.al(), 3);
+}
+
+}  // namespace
+}  // namespace dostest
