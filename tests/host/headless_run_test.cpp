@@ -1,0 +1,70 @@
+// vpcdemo as a process without a terminal: the key script types, the screen
+// dump holds the final screen, the exit status is the error level.
+#include <gtest/gtest.h>
+
+#include "tests/host/process_runner.h"
+
+namespace host {
+namespace {
+
+TEST(HeadlessRun, DumpAndExitStatus) {
+  ScratchFolder folder;
+  std::string dump = folder / "screen.txt";
+  int status = RunShell("VPC_SCREEN=dump:" + dump + " VPC_KEYS='{F1}{Shift-Left}q' " + DemoPath() +
+                        " 3 </dev/null >/dev/null 2>&1");
+  EXPECT_EQ(status, 'q');  // 113
+
+  std::vector<std::string> text = Lines(ReadFile(dump));
+  std::vector<std::string> attrs = Lines(ReadFile(dump + ".attr"));
+  ASSERT_EQ(text.size(), 25u);
+  ASSERT_EQ(attrs.size(), 25u);
+  for (const std::string& row : attrs) EXPECT_EQ(row.size(), 160u);
+  // Row 5 is the box's top edge from column 15.
+  EXPECT_EQ(text[4].substr(0, 14), std::string(14, ' '));
+  EXPECT_EQ(text[4].substr(14, 3), "\u2554");
+  EXPECT_EQ(attrs[4].substr(26, 4), "071F");
+  EXPECT_NE(text[7].find("Key 1: char 00h ''  scan 3Bh  shift 00h"), std::string::npos);
+  EXPECT_NE(text[8].find("Key 2: char 00h ''  scan 4Bh  shift 02h"), std::string::npos);
+  EXPECT_NE(text[9].find("Key 3: char 71h 'q'  scan 10h  shift 00h"), std::string::npos);
+  EXPECT_NE(text[15].find("Error level 113."), std::string::npos);
+  EXPECT_EQ(attrs[7].substr(2 * 16, 4), "1F1A");  // green key lines in the blue box
+}
+
+TEST(HeadlessRun, DumpIsWrittenWhenStoppedBySignal) {
+  ScratchFolder folder;
+  std::string dump = folder / "screen.txt";
+  // Two keys asked for, one typed: the program waits until SIGTERM ends it.
+  int status =
+      RunShell("VPC_SCREEN=dump:" + dump + " VPC_KEYS='a' timeout --preserve-status -s TERM 2 " +
+               DemoPath() + " 2 </dev/null >/dev/null 2>&1");
+  EXPECT_EQ(status, 255);  // asked to stop: the level Ctrl-Break gives
+  std::vector<std::string> text = Lines(ReadFile(dump));
+  ASSERT_EQ(text.size(), 25u);
+  EXPECT_NE(text[7].find("Key 1: char 61h 'a'  scan 1Eh"), std::string::npos);
+}
+
+struct BadSetting {
+  std::string assignment;
+  std::string named;
+};
+
+TEST(HeadlessRun, BadSettingStopsBeforeTheProgram) {
+  const BadSetting cases[] = {
+      {"VPC_VIDEO=xga", "VPC_VIDEO"},
+      {"VPC_KEYS='{Nope}'", "VPC_KEYS"},
+      {"VPC_CLOCK=2026-02-30T00:00:00", "VPC_CLOCK"},
+  };
+  for (const BadSetting& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    ScratchFolder folder;
+    std::string dump = folder / "screen.txt";
+    int status = RunShell(c.assignment + " VPC_SCREEN=dump:" + dump + " " + DemoPath() +
+                          " </dev/null >/dev/null 2>" + (folder / "err"));
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(ReadFile(folder / "err").find(c.named + ": "), std::string::npos);
+    EXPECT_EQ(ReadFile(dump), "");  // the program never ran
+  }
+}
+
+}  // namespace
+}  // namespace host
