@@ -54,8 +54,11 @@ void KitExitHandler() {
   if (pc::RunTimeErrorPending()) ReportTrappedError();
   if (TextFileState(DoorSession.consoleFile) > kTextStateClosed) pc::Close(DoorSession.consoleFile);
   fileOpenMode = pc::kDefaultFileMode;
-  if (pc::CurrentVideoMode() != DoorSession.startVideoMode) {
+  // The 43/50-line screen is the same video mode with another font: it is
+  // put back too, or the BBS would find its screen in the tall mode.
+  if (pc::CurrentVideoMode() != DoorSession.startVideoMode || DoorSession.tallTextMode) {
     pc::SetTextMode(DoorSession.startVideoMode);
+    DoorSession.tallTextMode = false;
   }
   pc::consoleAttr = DoorSession.startTextAttr;
   RestoreCursor();

@@ -6,6 +6,7 @@
 #include "pc/boot.h"
 #include "pc/core/memory.h"
 #include "pc/crt/console.h"
+#include "pc/dos/dos.h"
 #include "pc/runtime/exit.h"
 
 ScriptedLine scriptedLine;
@@ -48,11 +49,14 @@ int64_t LocalSeconds(int hour, int minute, int second, int day) {
   return pc::DaysFromCivil(1996, 12, day) * 86400 + hour * 3600 + minute * 60 + second;
 }
 
-void BootDoorMachine(int64_t startLocalSeconds) {
+void BootDoorMachine(int64_t startLocalSeconds, const DoorMachineOptions& options) {
   pc::MachineConfig config;
   config.clock.mode = pc::ClockMode::kManual;
   config.clock.startLocalSeconds = startLocalSeconds;
+  config.video = options.video;
+  config.workingDirectory = options.workingDirectory;
   pc::BootMachine(config);
+  pc::LoadProgram({"C:\\DOOR.EXE"}, {});
   pc::InitConsoleRuntime();
   ResetParser();
   ResetDoorSession();

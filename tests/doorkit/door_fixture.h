@@ -6,14 +6,20 @@
 #include <string>
 
 #include "comm/port.h"
+#include "pc/core/machine.h"
 
 // 1996-12-21 (a Saturday) at the given time of day, as machine local time.
 int64_t LocalSeconds(int hour, int minute, int second, int day = 21);
 
-// Boots the machine with a manual clock at startLocalSeconds and puts the
-// kit's and the console's state back to their start values, in local mode
-// as StartDoor leaves it.
-void BootDoorMachine(int64_t startLocalSeconds);
+struct DoorMachineOptions {
+  pc::VideoAdapter video = pc::VideoAdapter::kVga;
+  std::string workingDirectory;  // empty: the host's
+};
+
+// Boots the machine with a manual clock at startLocalSeconds, loads the
+// program and puts the kit's and the console's state back to their start
+// values, in local mode as StartDoor leaves it.
+void BootDoorMachine(int64_t startLocalSeconds, const DoorMachineOptions& options = {});
 
 // The caller's side of a scripted line: bytes the caller has typed and is
 // about to send, and every byte the door sent.
