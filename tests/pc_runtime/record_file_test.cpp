@@ -1,0 +1,203 @@
+// Record files over DOS handles: records and blocks, positions and sizes,
+// short files, the open mode, names, and errors.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "pc/runtime/exit.h"
+#include "pc/runtime/files.h"
+#include "runtime_fixture.h"
+
+namespace rttest {
+namespace {
+
+class RecordFileTest : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    pc::ioChecks = false;
+    pc::fileMode = pc::kDefaultFileMode;
+    pc::IoResult();
+  }
+  void TearDown() override {
+    pc::ioChecks = true;
+    RuntimeTest::TearDown();
+  }
+};
+
+using Record = std::array<char, 10>;
+Record RecordOf(char fill) {
+  Record r;
+  r.fill(fill);
+  return r;
+}
+
+TEST_F(RecordFileTest, RecordsAndBlocksGoWhereThePositionSays) {
+  pc::RecordFile file;
+  pc::Assign(file, "DATA.DAT");
+  pc::Rewrite(file, sizeof(Record));
+  Record block[2] = {RecordOf('a'), RecordOf('b')};
+  uint32_t done = 0;
+  pc::BlockWrite(file, block, 2, &done);
+  EXPECT_EQ(done, 2u);
+  Record c = RecordOf('c');
+  pc::WriteRecord(file, c.data());
+  EXPECT_EQ(pc::FileSize(file), 3u);
+  EXPECT_EQ(pc::FilePos(file), 3u);
+  EXPECT_TRUE(pc::Eof(file));
+
+  pc::Seek(file, 1);
+  Record got{};
+  EXPECT_EQ(pc::ReadRecord(file, got.data()), sizeof(Record));
+  EXPECT_EQ(got, RecordOf('b'));
+  EXPECT_EQ(pc::FilePos(file), 2u);
+  EXPECT_FALSE(pc::Eof(file));
+
+  pc::Truncate(file);
+  EXPECT_EQ(pc::FileSize(file), 2u);
+  pc::Close(file);
+  EXPECT_EQ(pc::IoResult(), 0);
+  EXPECT_EQ(HostFile("DATA.DAT"), std::string(10, 'a') + std::string(10, 'b'));
+}
+
+TEST_F(RecordFileTest, AShortFileShowsHowMuchOfTheRecordCame) {
+  PutHostFile("SHORT.DAT", "1234567");
+  pc::RecordFile file;
+  pc::Assign(file, "SHORT.DAT");
+  pc::Reset(file, sizeof(Record));
+  ASSERT_EQ(pc::IoResult(), 0);
+  EXPECT_EQ(pc::FileSize(file), 0u);
+
+  Record got = RecordOf('.');
+  EXPECT_EQ(pc::ReadRecord(file, got.data()), 7u);
+  EXPECT_EQ(pc::IoResult(), pc::kErrorDiskRead);
+  EXPECT_EQ(std::string(got.data(), got.size()), "1234567...");
+
+  pc::Seek(file, 0);
+  uint32_t done = 99;
+  pc::BlockRead(file, got.data(), 1, &done);
+  EXPECT_EQ(pc::IoResult(), 0);  // with a count to look at, short is no error
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(file.lastTransferBytes, 7u);
+
+  pc::ioChecks = true;
+  pc::Seek(file, 0);
+  EXPECT_THROW(pc::ReadRecord(file, got.data()), pc::HaltUnwind);
+  EXPECT_EQ(pc::exitCode, pc::kErrorDiskRead);
+}
+
+TEST_F(RecordFileTest, ResetOpensWithFileModeAsItStands) {
+  PutHostFile("MODE.DAT", std::string(10, 'x'));
+  pc::RecordFile file;
+  pc::Assign(file, "MODE.DAT");
+  pc::fileMode = pc::kAccessRead;
+  pc::Reset(file, sizeof(Record));
+  ASSERT_EQ(pc::IoResult(), 0);
+  Record r = RecordOf('y');
+  pc::WriteRecord(file, r.data());
+  EXPECT_EQ(pc::IoResult(), pc::kErrorAccessDenied);
+  pc::Close(file);
+  pc::IoResult();
+
+  // Deny write, as the BBS's files are read: a second opener that wants to
+  // write is kept out.
+  pc::fileMode = 0x22;
+  pc::RecordFile other;
+  pc::Assign(other, "MODE.DAT");
+  pc::Reset(file, sizeof(Record));
+  EXPECT_EQ(pc::IoResult(), 0);
+  pc::Reset(other, sizeof(Record));
+  EXPECT_EQ(pc::IoResult(), pc::kErrorAccessDenied);
+}
+
+TEST_F(RecordFileTest, RewriteTakesTheSharingModeToo) {
+  pc::fileMode = 0x12;  // deny all
+  pc::RecordFile file, other;
+  pc::Assign(file, "NEW.DAT");
+  pc::Assign(other, "NEW.DAT");
+  pc::Rewrite(file, sizeof(Record));
+  EXPECT_EQ(pc::IoResult(), 0);
+  pc::fileMode = 0x40;  // read, deny none
+  pc::Reset(other, sizeof(Record));
+  EXPECT_EQ(pc::IoResult(), pc::kErrorAccessDenied);
+  Record r = RecordOf('z');
+  pc::WriteRecord(file, r.data());
+  pc::Close(file);
+  EXPECT_EQ(pc::IoResult(), 0);
+  EXPECT_EQ(HostFile("NEW.DAT"), std::string(10, 'z'));
+}
+
+TEST_F(RecordFileTest, EraseAndRenameWorkByTheAssignedName) {
+  PutHostFile("OLD.DAT", "x");
+  pc::RecordFile file;
+  pc::Assign(file, "OLD.DAT");
+  pc::Rename(file, "NEW.DAT");
+  EXPECT_EQ(pc::IoResult(), 0);
+  EXPECT_EQ(file.name, "NEW.DAT");
+  EXPECT_FALSE(HostFileExists("OLD.DAT"));
+  EXPECT_EQ(HostFile("NEW.DAT"), "x");
+  pc::Erase(file);
+  EXPECT_EQ(pc::IoResult(), 0);
+  EXPECT_FALSE(HostFileExists("NEW.DAT"));
+  pc::Erase(file);
+  EXPECT_EQ(pc::IoResult(), pc::kErrorFileNotFound);
+}
+
+struct RecordErrorCase {
+  const char* name;
+  void (*act)(pc::RecordFile& file);
+  int error;
+};
+
+void ReadUnassigned(pc::RecordFile& file) {
+  Record r;
+  pc::ReadRecord(file, r.data());
+}
+void ReadClosed(pc::RecordFile& file) {
+  pc::Assign(file, "ANY.DAT");
+  Record r;
+  pc::ReadRecord(file, r.data());
+}
+void SeekClosed(pc::RecordFile& file) {
+  pc::Assign(file, "ANY.DAT");
+  pc::Seek(file, 1);
+}
+void ResetMissing(pc::RecordFile& file) {
+  pc::Assign(file, "MISSING.DAT");
+  pc::Reset(file, 10);
+}
+void ResetWithoutRecordSize(pc::RecordFile& file) {
+  pc::Assign(file, "ANY.DAT");
+  pc::Rewrite(file, 0);
+}
+void CloseTwice(pc::RecordFile& file) {
+  pc::Assign(file, "ANY.DAT");
+  pc::Rewrite(file, 10);
+  pc::Close(file);
+  pc::Close(file);
+}
+
+class RecordErrorTest : public RecordFileTest,
+                        public ::testing::WithParamInterface<RecordErrorCase> {};
+
+TEST_P(RecordErrorTest, IsKeptForIoResult) {
+  pc::RecordFile file;
+  GetParam().act(file);
+  EXPECT_EQ(pc::IoResult(), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, RecordErrorTest,
+    ::testing::Values(RecordErrorCase{"ReadUnassigned", ReadUnassigned, pc::kErrorFileNotAssigned},
+                      RecordErrorCase{"ReadClosed", ReadClosed, pc::kErrorFileNotOpen},
+                      RecordErrorCase{"SeekClosed", SeekClosed, pc::kErrorFileNotOpen},
+                      RecordErrorCase{"ResetMissing", ResetMissing, pc::kErrorFileNotFound},
+                      RecordErrorCase{"NoRecordSize", ResetWithoutRecordSize,
+                                      pc::kErrorInvalidFileAccessCode},
+                      RecordErrorCase{"CloseTwice", CloseTwice, pc::kErrorFileNotOpen}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace rttest
