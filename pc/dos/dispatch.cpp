@@ -91,6 +91,13 @@ std::array<Service, 256> BuildTable() {
   std::array<Service, 256> table;
   table.fill(Unsupported);
   table[0x00] = DosTerminate;
+  table[0x01] = DosReadCharEcho;
+  table[0x02] = DosWriteChar;
+  table[0x06] = DosDirectConsole;
+  table[0x07] = DosReadChar;
+  table[0x08] = DosReadChar;
+  table[0x09] = DosWriteString;
+  table[0x0B] = DosInputStatus;
   table[0x0E] = DosSelectDrive;
   table[0x19] = DosCurrentDrive;
   table[0x1A] = DosSetDta;

@@ -12,6 +12,7 @@
 #include "pc/dos/devices.h"
 #include "pc/dos/dos_path.h"
 #include "pc/dos/dos_state.h"
+#include "pc/dos/file_io.h"
 #include "pc/dos/file_open.h"
 #include "pc/dos/file_times.h"
 #include "pc/dos/guest_strings.h"
@@ -30,7 +31,6 @@ constexpr uint8_t kSeekFromEnd = 2;
 constexpr uint8_t kGetFunction = 0;
 constexpr uint8_t kSetFunction = 1;
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
-constexpr uint32_t kMaxDosFileSize = 0xFFFFFFFF;
 
 void OpenResult(Regs& regs, DosError error, uint16_t handle) {
   if (error != kErrNone) return FailCall(regs, error);
@@ -123,67 +123,22 @@ void DosClose(Regs& regs) {
 }
 
 void DosRead(Regs& regs) {
-  DosError error = kErrNone;
-  SftEntry* file = FileOfHandle(regs.bx, &error);
-  if (!file) return FailCall(regs, error);
-  if (!AccessReads(AccessOf(file->openMode))) return FailCall(regs, kErrAccessDenied);
   std::vector<uint8_t> buffer(regs.cx);
   size_t got = 0;
-  switch (file->device) {
-    case DeviceKind::kCon:
-      got = ConsoleReadBytes(buffer.data(), buffer.size(), file->rawMode);
-      break;
-    case DeviceKind::kNul:
-      break;
-    case DeviceKind::kNone: {
-      ssize_t n = pread(file->fd, buffer.data(), buffer.size(), off_t(file->position));
-      if (n < 0) return FailCall(regs, errno == EIO ? kErrReadFault : DosErrorForErrno(errno));
-      got = size_t(n);
-      file->position += uint32_t(got);
-      break;
-    }
-  }
+  DosError e = ReadHandle(regs.bx, buffer.data(), buffer.size(), &got);
+  if (e != kErrNone) return FailCall(regs, e);
   CopyToMemory(regs.ds, regs.dx, buffer.data(), uint32_t(got));
   regs.ax = uint16_t(got);
   SucceedCall(regs);
 }
 
 void DosWrite(Regs& regs) {
-  DosError error = kErrNone;
-  SftEntry* file = FileOfHandle(regs.bx, &error);
-  if (!file) return FailCall(regs, error);
-  if (!AccessWrites(AccessOf(file->openMode))) return FailCall(regs, kErrAccessDenied);
   std::vector<uint8_t> buffer(regs.cx);
   CopyFromMemory(regs.ds, regs.dx, buffer.data(), regs.cx);
-  switch (file->device) {
-    case DeviceKind::kCon:
-      ConsoleWriteBytes(buffer.data(), buffer.size());
-      break;
-    case DeviceKind::kNul:
-      break;
-    case DeviceKind::kNone: {
-      file->written = true;
-      if (regs.cx == 0) {
-        // A write of nothing sets the file's end at the pointer.
-        if (ftruncate(file->fd, off_t(file->position)) != 0) {
-          return FailCall(regs, DosErrorForErrno(errno));
-        }
-        break;
-      }
-      size_t room = kMaxDosFileSize - file->position;
-      size_t want = std::min(buffer.size(), room);
-      ssize_t n = pwrite(file->fd, buffer.data(), want, off_t(file->position));
-      // A full disk is a short count, not an error, as DOS reports it.
-      if (n < 0 && errno != ENOSPC && errno != EDQUOT) {
-        return FailCall(regs, errno == EIO ? kErrWriteFault : DosErrorForErrno(errno));
-      }
-      size_t put = n < 0 ? 0 : size_t(n);
-      file->position += uint32_t(put);
-      regs.ax = uint16_t(put);
-      return SucceedCall(regs);
-    }
-  }
-  regs.ax = regs.cx;
+  size_t put = 0;
+  DosError e = WriteHandle(regs.bx, buffer.data(), buffer.size(), &put);
+  if (e != kErrNone) return FailCall(regs, e);
+  regs.ax = uint16_t(put);
   SucceedCall(regs);
 }
 

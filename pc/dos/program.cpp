@@ -28,6 +28,7 @@ constexpr uint8_t kCtrlBreakVector = 0x23;
 constexpr uint8_t kCriticalErrorVector = 0x24;
 constexpr uint8_t kTerminateWithCode = 0x4C;
 constexpr uint16_t kLargestPossible = 0xFFFF;
+constexpr uint8_t kFirstDosWithBlockNames = 4;
 constexpr uint8_t kRetfOpcode = 0xCB;
 constexpr uint8_t kCr = 0x0D;
 constexpr uint16_t kParagraphBytes = 16;
@@ -100,7 +101,7 @@ std::string CommandTail(const std::vector<std::string>& args) {
   return tail;
 }
 
-void FillPsp(uint16_t psp, uint16_t pspParagraphs, uint16_t environment,
+void FillPsp(uint16_t psp, uint16_t pspParagraphs, uint16_t environment, uint16_t parent,
              const std::vector<std::string>& args) {
   for (uint16_t i = 0; i < kPspParagraphs * kParagraphBytes; ++i) PokeByte(psp, i, 0);
   PokeByte(psp, kPspInt20, kIntOpcode);
@@ -109,7 +110,7 @@ void FillPsp(uint16_t psp, uint16_t pspParagraphs, uint16_t environment,
   PokeFarPtr(psp, kPspTerminateAddress, GetVector(kTerminateAddressVector));
   PokeFarPtr(psp, kPspCtrlBreakAddress, GetVector(kCtrlBreakVector));
   PokeFarPtr(psp, kPspCriticalErrorAddress, GetVector(kCriticalErrorVector));
-  PokeWord(psp, kPspParent, psp);
+  PokeWord(psp, kPspParent, parent);
   for (uint16_t h = 0; h < kOwnHandleTableSize; ++h) {
     PokeByte(psp, uint16_t(kPspOwnHandleTable + h), kFreeHandle);
   }
@@ -133,9 +134,70 @@ void FillPsp(uint16_t psp, uint16_t pspParagraphs, uint16_t environment,
   PokeByte(psp, uint16_t(kPspCommandTail + 1 + tail.size()), kCr);
 }
 
+// A child gets the parent's handles that were not opened with the
+// no-inherit bit, sharing their files.
+void InheritHandles(uint16_t parent, uint16_t child) {
+  FarPtr table = PeekFarPtr(parent, kPspHandleTable);
+  uint16_t count = std::min(PeekWord(parent, kPspHandleCount), kOwnHandleTableSize);
+  for (uint16_t h = 0; h < count; ++h) {
+    uint8_t index = PeekByte(table.segment, uint16_t(table.offset + h));
+    if (index >= kSftSize) continue;
+    SftEntry& e = Dos().sft[index];
+    if (e.refCount == 0 || (e.openMode & kInheritBit)) continue;
+    ++e.refCount;
+    PokeByte(child, uint16_t(kPspOwnHandleTable + h), index);
+  }
+}
+
 }  // namespace
 
 uint16_t CurrentPsp() { return Dos().currentPsp; }
+
+PlacedProgram PlaceProgram(const std::vector<std::string>& args,
+                           const std::vector<std::string>& environment, uint16_t parentPsp) {
+  DosState& dos = Dos();
+  PlacedProgram placed;
+  std::string fullName = FullDosName(args);
+  std::vector<uint8_t> envBlock = BuildEnvironment(environment, fullName);
+  uint16_t envParagraphs = uint16_t((envBlock.size() + kParagraphBytes - 1) / kParagraphBytes);
+  uint16_t largest = 0;
+  uint16_t envSegment = AllocateBlock(envParagraphs, kDosOwner, &largest);
+  if (envSegment == 0) {
+    placed.error = kErrNotEnoughMemory;
+    return placed;
+  }
+  AllocateBlock(kLargestPossible, kDosOwner, &largest);
+  uint16_t psp = largest >= kPspParagraphs ? AllocateBlock(largest, kDosOwner, &largest) : 0;
+  if (psp == 0) {
+    FreeBlock(envSegment);
+    placed.error = kErrNotEnoughMemory;
+    return placed;
+  }
+  CopyToMemory(envSegment, 0, envBlock.data(), uint32_t(envBlock.size()));
+  SetBlockOwner(envSegment, psp);
+  SetBlockOwner(psp, psp);
+  if (TheMachine().config.dosMajor >= kFirstDosWithBlockNames) {
+    std::string name = ProgramNameOf(fullName);
+    SetBlockName(envSegment, name);
+    SetBlockName(psp, name);
+  }
+  uint16_t pspParagraphs = PeekWord(uint16_t(psp - 1), kMcbSize);
+  FillPsp(psp, pspParagraphs, envSegment, parentPsp == 0 ? psp : parentPsp, args);
+
+  if (parentPsp == 0) {
+    int con = OpenDeviceEntry(DeviceKind::kCon, kAccessReadWrite);
+    dos.sft[con].refCount = kStandardHandles;
+    dos.sft[con].ownerPsp = psp;
+    for (int h = 0; h < kStandardHandles; ++h) {
+      PokeByte(psp, uint16_t(kPspOwnHandleTable + h), uint8_t(con));
+    }
+  } else {
+    InheritHandles(parentPsp, psp);
+  }
+  placed.psp = psp;
+  placed.environment = envSegment;
+  return placed;
+}
 
 void LoadProgram(const std::vector<std::string>& args,
                  const std::vector<std::string>& environment) {
@@ -143,33 +205,9 @@ void LoadProgram(const std::vector<std::string>& args,
   CloseAllHandles(dos.currentPsp);
   dos.consoleLine.clear();
   ResetArena();
-
-  std::string fullName = FullDosName(args);
-  std::vector<uint8_t> envBlock = BuildEnvironment(environment, fullName);
-  uint16_t envParagraphs = uint16_t((envBlock.size() + kParagraphBytes - 1) / kParagraphBytes);
-  uint16_t largest = 0;
-  uint16_t envSegment = AllocateBlock(envParagraphs, kDosOwner, &largest);
-  CopyToMemory(envSegment, 0, envBlock.data(), uint32_t(envBlock.size()));
-  AllocateBlock(kLargestPossible, kDosOwner, &largest);
-  uint16_t psp = AllocateBlock(largest, kDosOwner, &largest);
-  SetBlockOwner(envSegment, psp);
-  SetBlockOwner(psp, psp);
-  if (TheMachine().config.dosMajor >= 4) {
-    std::string name = ProgramNameOf(fullName);
-    SetBlockName(envSegment, name);
-    SetBlockName(psp, name);
-  }
-  uint16_t pspParagraphs = PeekWord(uint16_t(psp - 1), kMcbSize);
-  dos.currentPsp = psp;
-  FillPsp(psp, pspParagraphs, envSegment, args);
-
-  int con = OpenDeviceEntry(DeviceKind::kCon, kAccessReadWrite);
-  dos.sft[con].refCount = kStandardHandles;
-  dos.sft[con].ownerPsp = psp;
-  for (int h = 0; h < kStandardHandles; ++h)
-    PokeByte(psp, uint16_t(kPspOwnHandleTable + h), uint8_t(con));
-
-  dos.dta = FarPtr{psp, kPspCommandTail};
+  PlacedProgram placed = PlaceProgram(args, environment, 0);
+  dos.currentPsp = placed.psp;
+  dos.dta = FarPtr{placed.psp, kPspCommandTail};
   dos.returnCode = 0;
 }
 

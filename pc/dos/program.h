@@ -1,6 +1,10 @@
 // Programs: the PSP, the environment block and the end of a program.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/dos/errors.h"
 
 namespace pc {
 
@@ -24,6 +28,19 @@ constexpr uint16_t kMaxCommandTailChars = 126;
 constexpr uint8_t kEndNormal = 0;
 constexpr uint8_t kEndCtrlC = 1;
 constexpr uint8_t kEndCriticalError = 2;
+
+struct PlacedProgram {
+  DosError error = kErrNone;
+  uint16_t psp = 0;
+  uint16_t environment = 0;
+};
+
+// Places a program in the arena as it stands: its environment block, then
+// its PSP owning the largest free block, the command tail from args[1..].
+// With no parent the handles 0-2 are the console; a child gets the parent's
+// handles that may be inherited. The current PSP is left as it is.
+PlacedProgram PlaceProgram(const std::vector<std::string>& args,
+                           const std::vector<std::string>& environment, uint16_t parentPsp);
 
 // Ends the current program: its handles are closed, the code is kept for
 // 4Dh, and ProgramExit carries the exit code to the program's entry.

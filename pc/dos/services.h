@@ -10,6 +10,14 @@ namespace pc {
 void SucceedCall(Regs& regs);
 void FailCall(Regs& regs, DosError error);
 
+// Characters through standard input and output.
+void DosReadCharEcho(Regs& regs);   // 01h
+void DosWriteChar(Regs& regs);      // 02h
+void DosDirectConsole(Regs& regs);  // 06h
+void DosReadChar(Regs& regs);       // 07h, 08h
+void DosWriteString(Regs& regs);    // 09h
+void DosInputStatus(Regs& regs);    // 0Bh
+
 // Files by handle.
 void DosCreate(Regs& regs);          // 3Ch
 void DosOpen(Regs& regs);            // 3Dh

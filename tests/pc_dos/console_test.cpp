@@ -68,6 +68,35 @@ TEST_F(ConsoleTest, InputStatusFollowsTheKeyboard) {
   EXPECT_EQ(Dos(0x4406, 0).al(), 0xFF);
 }
 
+TEST_F(ConsoleTest, CharacterServicesFollowStandardInputAndOutput) {
+  Dos(0x0200, 0, 0, 'A');
+  PutString(kNameOffset, "B$not this");
+  Dos(0x0900, 0, 0, kNameOffset);
+  Dos(0x0600, 0, 0, 'C');
+  EXPECT_EQ(screen, "ABC");
+
+  pc::Regs r = Dos(0x06FF, 0, 0, 0xFF);
+  EXPECT_TRUE(r.zero());  // nothing typed
+  keys = "xyz";
+  r = Dos(0x06FF, 0, 0, 0xFF);
+  EXPECT_FALSE(r.zero());
+  EXPECT_EQ(r.al(), 'x');
+  EXPECT_EQ(Dos(0x0800).al(), 'y');
+  EXPECT_EQ(Dos(0x0100).al(), 'z');
+  EXPECT_EQ(screen, "ABCz");  // only 01h echoes
+  EXPECT_EQ(Dos(0x0B00).al(), 0x00);
+
+  // Redirected output goes to the file.
+  int h = Create("OUT.TXT");
+  Dos(0x4600, uint16_t(h), 1);
+  PutString(kNameOffset, "to file$");
+  Dos(0x0900, 0, 0, kNameOffset);
+  Close(1);
+  Close(h);
+  EXPECT_EQ(ReadHostFile(folder / "OUT.TXT"), "to file");
+  EXPECT_EQ(screen, "ABCz");
+}
+
 TEST_F(ConsoleTest, DefaultCriticalErrorHandlerAnswersFail) {
   pc::InstallDos();  // the default handlers again
   pc::Regs r;

@@ -1,6 +1,8 @@
 // The program as LoadProgram lays it out: the control block chain, the
 // environment block, the PSP and its command tail; and the memory, PSP,
 // version, vector and clock services around it.
+#include "pc/dos/program.h"
+
 #include "pc/core/interrupts.h"
 #include "tests/pc_dos/dos_fixture.h"
 
@@ -181,6 +183,39 @@ TEST_F(ProgramTest, AllocateFreeAndResizeOnTheChain) {
   r = Dos(0x4800, freeAfter);
   EXPECT_FALSE(r.carry());
   EXPECT_EQ(WalkChain().size(), 3u);
+}
+
+TEST_F(ProgramTest, AChildPlacedInFreeMemoryInheritsTheParentsHandles) {
+  uint16_t parent = pc::CurrentPsp();
+  WriteHostFile(folder / "KEPT", "abc");
+  int kept = Open("KEPT", 0x40);
+  int private_ = Open("KEPT", 0xC0);  // not inherited
+  ASSERT_EQ(kept, 3);
+  ASSERT_EQ(private_, 4);
+  EXPECT_EQ(pc::PlaceProgram({"C:\\COMMAND.COM"}, {}, parent).error, 8);  // no free memory
+
+  pc::Regs r;
+  r.ax = 0x4A00;
+  r.es = parent;
+  r.bx = 0x800;
+  pc::MsDos(r);
+  pc::PlacedProgram child = pc::PlaceProgram({"C:\\COMMAND.COM", "/C", "DIR"}, {}, parent);
+  ASSERT_EQ(child.error, 0);
+  EXPECT_EQ(pc::PeekWord(child.psp, 0x16), parent);
+  EXPECT_EQ(pc::PeekWord(uint16_t(child.psp - 1), 1), child.psp);
+  EXPECT_EQ(CommandTail(child.psp), " /C DIR");
+  EXPECT_EQ(pc::PeekByte(child.psp, 0x18 + 1), pc::PeekByte(parent, 0x18 + 1));
+  EXPECT_EQ(pc::PeekByte(child.psp, 0x18 + 3), pc::PeekByte(parent, 0x18 + 3));
+  EXPECT_EQ(pc::PeekByte(child.psp, 0x18 + 4), 0xFF);
+  EXPECT_EQ(pc::CurrentPsp(), parent);
+
+  // The file stays open for the child after the parent closes its handle.
+  Close(kept);
+  r.ax = 0x5000;
+  r.bx = child.psp;
+  pc::MsDos(r);
+  EXPECT_EQ(Read(3, 5), "abc");
+  EXPECT_EQ(Read(4, 5), "!6");
 }
 
 TEST_F(ProgramTest, VersionAndVectors) {

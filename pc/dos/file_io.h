@@ -1,0 +1,18 @@
+// Reading and writing through a handle of the current program: the file's
+// own pointer for disk files, the console or NUL for devices.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "pc/dos/errors.h"
+
+namespace pc {
+
+constexpr uint32_t kMaxDosFileSize = 0xFFFFFFFF;
+
+DosError ReadHandle(uint16_t handle, uint8_t* data, size_t count, size_t* got);
+// A write of nothing to a disk file sets its end at the pointer; a full disk
+// is a short count, not an error, as DOS reports it.
+DosError WriteHandle(uint16_t handle, const uint8_t* data, size_t count, size_t* put);
+
+}  // namespace pc
