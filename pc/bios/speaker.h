@@ -14,6 +14,7 @@ struct ToneEvent {
   bool on;
 };
 const std::vector<ToneEvent>& ToneLog();  // every tone since the machine started
-void SetToneListener(std::function<void(const ToneEvent&)>);  // the host may sound them
+// The host may sound them; set after InstallBios (a new machine has no listener).
+void SetToneListener(std::function<void(const ToneEvent&)>);
 
 }  // namespace pc

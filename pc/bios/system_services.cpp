@@ -26,9 +26,10 @@ constexpr uint16_t kIdleCall = 0x1680;          // int 2Fh AX
 constexpr uint8_t kIdleCallSupported = 0x00;
 
 // Length word, model, submodel, BIOS revision, then five feature bytes:
-// cascaded 8259s, real-time clock, keyboard intercept (int 15h 4Fh).
+// cascaded 8259s and a real-time clock. The keyboard interrupt here does not
+// call int 15h 4Fh, so that bit stays clear.
 constexpr uint8_t kSubmodelAt = 0x01;
-constexpr uint8_t kFeatures1 = 0x70;
+constexpr uint8_t kFeatures1 = 0x60;
 constexpr std::array<uint8_t, 10> kConfigTable = {0x08,       0x00, kModelAt, kSubmodelAt, 0x00,
                                                   kFeatures1, 0x00, 0x00,     0x00,        0x00};
 

@@ -162,6 +162,11 @@ TEST_F(KeyboardTest, ReadWaitsIdlingUntilAKeyArrives) {
   EXPECT_LT(MachineNowNs(), 3 * kNsPerSecond + kMaxIdleNs);
 }
 
+TEST_F(KeyboardTest, PollingAnEmptyBufferIdlesTheMachine) {
+  for (int i = 0; i < kPollsBeforeIdle; ++i) Peek();
+  EXPECT_GT(MachineNowNs(), 0);  // the manual clock moved on at the idle point
+}
+
 TEST_F(KeyboardTest, CtrlBreakEmptiesTheBufferSetsTheFlagAndCallsInt1B) {
   int calls = 0;
   SetVector(0x1B, AllocateNativeStub([&calls](Regs&) { ++calls; }));
