@@ -77,9 +77,6 @@ void DosChangeDirectory(Regs& regs) {
   ResolvedPath path;
   DosError e = ExistingFolder(regs, &path);
   if (e != kErrNone) return FailCall(regs, e);
-  if (DosDirectoryText(path.components).size() > kMaxCurrentDirectoryChars) {
-    return FailCall(regs, kErrPathNotFound);
-  }
   Dos().currentDirs[path.drive] = path.components;
   SucceedCall(regs);
 }

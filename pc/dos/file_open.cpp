@@ -53,7 +53,7 @@ HostOpen OpenHost(const std::string& path, uint8_t access, CreateKind kind) {
     h.readable = h.writable = true;
     return h;
   }
-  if (errno != EACCES && errno != EROFS && errno != EPERM) {
+  if (errno != EACCES && errno != EROFS && errno != EPERM && errno != ETXTBSY) {
     h.error = errno;
     return h;
   }

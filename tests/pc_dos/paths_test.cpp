@@ -75,6 +75,16 @@ TEST_F(PathTest, ChangeDirectoryAndCurrentDirectory) {
   EXPECT_EQ(Dos(0x1900).al(), kDriveD);
 }
 
+TEST_F(PathTest, AFolderTooDeepForDosToStateIsRefusedByCurrentDirectoryNotCut) {
+  std::string deep = "bbs/" + std::string(40, 'a') + "/" + std::string(30, 'b');
+  std::filesystem::create_directories(folder / deep);
+  EXPECT_FALSE(DosWithName(0x3B00, deep).carry());
+  EXPECT_EQ(CurrentDirectory(), "!3");
+  EXPECT_EQ(ReadVia("..\\..\\NODE1\\PCEDOOR.DA1"), "drop file");
+  EXPECT_FALSE(DosWithName(0x3B00, "..").carry());
+  EXPECT_EQ(CurrentDirectory(), "BBS\\" + std::string(40, 'A'));
+}
+
 TEST_F(PathTest, MakeAndRemoveDirectory) {
   EXPECT_FALSE(DosWithName(0x3900, "NEWDIR").carry());
   EXPECT_TRUE(std::filesystem::is_directory(folder / "NEWDIR"));
