@@ -80,7 +80,7 @@ bool ParseSeconds(std::string_view text, int64_t* ns) {
       value += (c - '0') * scale;
     }
   }
-  if (!digits) return false;
+  if (!digits || value > kMaxKeyScriptWaitSeconds) return false;
   *ns = int64_t(std::llround(value * double(kNsPerSecond)));
   return true;
 }

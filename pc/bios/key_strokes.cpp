@@ -102,6 +102,20 @@ bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z
 
 KeyStroke AltStroke(uint8_t c, uint8_t modifiers) {
   uint8_t flags = HeldFlags(modifiers);
+  switch (c) {
+    case kCharEnter:
+      return StrokeForKey(PcKey::kEnter, modifiers);
+    case kCharEsc:
+      return StrokeForKey(PcKey::kEsc, modifiers);
+    case kCharBackspace:
+    case kDel:
+      return StrokeForKey(PcKey::kBackspace, modifiers);
+    case kCharTab:
+      return StrokeForKey(PcKey::kTab, modifiers);
+    default:
+      break;
+  }
+  if (c < kFirstPrintable) return KeyStroke{0, StrokeForChar(c, 0).scan, flags, false};
   if (c >= '1' && c <= '9') return KeyStroke{0, uint8_t(kAltDigitOne + (c - '1')), flags, false};
   if (c == '0') return KeyStroke{0, kAltZero, flags, false};
   if (c == '-' || c == '_') return KeyStroke{0, kAltMinus, flags, false};
@@ -146,6 +160,7 @@ KeyStroke CtrlStroke(uint8_t c, uint8_t modifiers) {
 }  // namespace
 
 KeyStroke StrokeForKey(PcKey key, uint8_t modifiers) {
+  if (std::size_t(key) >= kSpecialKeys.size()) return KeyStroke{};
   const KeyWords& w = kSpecialKeys[std::size_t(key)];
   uint16_t word = w.plain;
   if (modifiers & kModAlt) {

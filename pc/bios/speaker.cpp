@@ -180,6 +180,7 @@ void SetToneListener(std::function<void(const ToneEvent&)> listener) {
 }
 
 void BiosBeep(uint32_t hz, int64_t durationNs) {
+  if (hz == 0) return;
   BeepState& b = MachinePartOf<BeepState>();
   if (b.pending) CancelEvent(b.offEvent);
   uint32_t divisor = uint32_t(kPitHz / hz);

@@ -82,6 +82,7 @@ TEST(KeyScriptParse, MalformedScriptsAreRejectedWithTheirPlace) {
       {"{Wait:1.2.3}", "key script: bad pause {Wait:1.2.3} at position 1"},
       {"{Wait:-1}", "key script: bad pause {Wait:-1} at position 1"},
       {"{Wait:99999999}", "key script: bad pause {Wait:99999999} at position 1"},
+      {"{Wait:86400.5}", "key script: bad pause {Wait:86400.5} at position 1"},
       {"{}", "key script: unknown key name {} at position 1"},
       {"{Shift-Break}", "key script: unknown key name {Shift-Break} at position 1"},
   };
