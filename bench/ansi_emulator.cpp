@@ -38,6 +38,18 @@ std::string WallScreen() {
   return s;
 }
 
+// Only the colour sequences of the wall screen: what the parser and the
+// renditions cost with no drawing at all.
+std::string ColourSequencesOnly(const std::string& screen) {
+  std::string sequences;
+  for (size_t at = screen.find('\x1b'); at != std::string::npos; at = screen.find('\x1b', at + 1)) {
+    size_t end = screen.find_first_of("ABCDHJKfmsu", at);
+    if (end != std::string::npos && screen[end] == 'm')
+      sequences += screen.substr(at, end - at + 1);
+  }
+  return sequences;
+}
+
 // The output path hands the emulator texts of at most 255 bytes.
 std::vector<PString> Chunks(const std::string& text) {
   std::vector<PString> chunks;
@@ -57,9 +69,16 @@ void BootConsole() {
   ResetParser();
 }
 
+enum Input { kWallScreen, kColourSequences };
+
+std::string InputText(benchmark::State& state) {
+  std::string screen = WallScreen();
+  return state.range(0) == kColourSequences ? ColourSequencesOnly(screen) : screen;
+}
+
 void BM_LocalEmulator(benchmark::State& state) {
   BootConsole();
-  const std::string screen = WallScreen();
+  const std::string screen = InputText(state);
   const std::vector<PString> chunks = Chunks(screen);
   for (auto _ : state) {
     for (const PString& chunk : chunks) WriteAnsiLocal(chunk);
@@ -67,14 +86,14 @@ void BM_LocalEmulator(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(screen.size()));
 }
-BENCHMARK(BM_LocalEmulator);
+BENCHMARK(BM_LocalEmulator)->Arg(kWallScreen)->Arg(kColourSequences);
 
 void BM_ReferenceVterm(benchmark::State& state) {
   VTerm* vt = vterm_new(kRows, kColumns);
   vterm_set_utf8(vt, 0);
   VTermScreen* vtScreen = vterm_obtain_screen(vt);
   vterm_screen_reset(vtScreen, 1);
-  const std::string screen = WallScreen();
+  const std::string screen = InputText(state);
   const std::vector<PString> chunks = Chunks(screen);
   for (auto _ : state) {
     for (const PString& chunk : chunks) vterm_input_write(vt, chunk.data(), chunk.size());
@@ -83,7 +102,7 @@ void BM_ReferenceVterm(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(screen.size()));
   vterm_free(vt);
 }
-BENCHMARK(BM_ReferenceVterm);
+BENCHMARK(BM_ReferenceVterm)->Arg(kWallScreen)->Arg(kColourSequences);
 
 }  // namespace
 

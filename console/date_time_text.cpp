@@ -15,12 +15,6 @@ constexpr uint8_t kDosGetDate = 0x2A;
 constexpr uint8_t kDosGetTime = 0x2C;
 constexpr int kNoonHour = 12;
 
-constexpr std::array<std::string_view, 7> DayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                      "Thursday", "Friday", "Saturday"};
-// Index 0 is unused: months count from 1.
-constexpr std::array<std::string_view, 13> MonthNames = {
-    "",     "January", "February",  "March",   "April",    "May",     "June",
-    "July", "August",  "September", "October", "November", "December"};
 constexpr size_t kShortDayNameLength = 3;
 
 char UpperLetter(char style) {

@@ -2,9 +2,18 @@
 // time as text. Positions in the descriptions are 1-based, as the door's
 // texts count them.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "console/pstring.h"
+
+// Day names from 0 = Sunday, month names from 1 = January (entry 0 unused).
+inline constexpr std::array<std::string_view, 7> DayNames = {
+    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+inline constexpr std::array<std::string_view, 13> MonthNames = {
+    "",     "January", "February",  "March",   "April",    "May",     "June",
+    "July", "August",  "September", "October", "November", "December"};
 
 // 0 for an empty or malformed text: leading blanks, an optional sign and
 // decimal digits, nothing after them. A value outside -32768..32767 is
