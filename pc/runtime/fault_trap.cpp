@@ -78,15 +78,22 @@ int FaultErrorNumber(int signal, const siginfo_t* info, const void* context) {
   return kErrorInvalidPointer;
 }
 
+void PassOn(int signal) {
+  for (int i = 0; i < kFaultSignalCount; ++i) {
+    if (kFaultSignals[i] == signal) sigaction(signal, &g_savedActions[i], nullptr);
+  }
+  raise(signal);
+}
+
 void OnFault(int signal, siginfo_t* info, void* context) {
   FaultLanding* landing = g_landing;
   if (landing == nullptr) {
-    // Nowhere to go: the host's default action, as if we were not here.
-    ::signal(signal, SIG_DFL);
-    raise(signal);
+    // Nowhere to go: what was there before us deals with it, as if we were
+    // not here (the fault repeats when this returns).
+    PassOn(signal);
     return;
   }
-  // A second fault before the next guarded region takes the default action.
+  // A second fault before the next guarded region is passed on.
   g_landing = nullptr;
   exitCode = FaultErrorNumber(signal, info, context);
   errorAddr = CodeAddressOf(InterruptedCodeAddress(context));

@@ -8,8 +8,9 @@
 // BBS's files are still written back, and the program ends with the error's
 // level. The frames between the fault and the region are abandoned without
 // their destructors: what they held is not freed, and the process ends soon
-// after. A fault outside any guarded region, or in the runtime's own ending,
-// takes the host's default action.
+// after. A fault outside any guarded region, or a second one before the
+// next region starts, goes to the handler that was there before (the host's
+// terminal restore, or the default action).
 #pragma once
 #include <setjmp.h>
 

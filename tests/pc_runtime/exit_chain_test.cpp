@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/bios/keys.h"
 #include "pc/core/interrupts.h"
 #include "pc/crt/console.h"
 #include "pc/runtime/exit.h"
@@ -56,8 +57,6 @@ void ChainThree() {
   pc::exitProc = ExitC;
 }
 
-constexpr uint8_t kBreakInterrupt = 0x1B;
-
 void EndNormally() { ChainThree(); }
 void EndWithHalt() {
   ChainThree();
@@ -69,10 +68,10 @@ void EndWithRunError() {
 }
 void EndWithCtrlBreak() {
   ChainThree();
-  // The keyboard interrupt's break call, then the console's next operation.
-  pc::Regs regs;
-  pc::CallInterrupt(kBreakInterrupt, regs);
-  pc::ConsoleKeyPressed();
+  // Ctrl-Break on the local keyboard; the console acts on it at its next
+  // operation.
+  pc::QueueKeyStroke(pc::CtrlBreakStroke());
+  for (int i = 0; i < 10; ++i) pc::ConsoleKeyPressed();
   ADD_FAILURE() << "the break did not end the program";
 }
 void EndWithSignal(int signal) {
@@ -310,6 +309,30 @@ TEST_F(RuntimeTest, AnEndInsideAnInterruptHandlerRunsTheChainWithInterruptsEnabl
   EXPECT_EQ(pc::RunProgram(HaltInsideInterruptHandlerNoted), 9);
   EXPECT_TRUE(g_interruptsOnInChain);
   EXPECT_FALSE(pc::TheMachine().delivering);
+}
+
+}  // namespace
+}  // namespace rttest
+
+namespace rttest {
+namespace {
+
+// Input reads a line typed on the local keyboard, echoed, with Backspace.
+std::string g_typed;
+void ReadTypedLine() {
+  for (uint8_t ch : std::string("ab")) pc::QueueKeyStroke(pc::StrokeForChar(ch, 0));
+  pc::QueueKeyStroke(pc::StrokeForKey(pc::PcKey::kBackspace, 0));
+  pc::QueueKeyStroke(pc::StrokeForKey(pc::PcKey::kF1, 0));
+  pc::QueueKeyStroke(pc::StrokeForChar('c', 0));
+  pc::QueueKeyStroke(pc::StrokeForKey(pc::PcKey::kEnter, 0));
+  g_typed = pc::ReadLine(pc::Input);
+}
+
+TEST_F(RuntimeTest, InputReadsAnEchoedLineFromTheKeyboard) {
+  g_typed.clear();
+  EXPECT_EQ(pc::RunProgram(ReadTypedLine), 0);
+  EXPECT_EQ(g_typed, "ac");
+  EXPECT_EQ(ScreenRow(0), "ac" + std::string(78, ' '));
 }
 
 }  // namespace
