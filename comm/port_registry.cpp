@@ -1,5 +1,6 @@
 #include "comm/null_driver.h"
 #include "comm/port.h"
+#include "pc/runtime/exit.h"
 
 namespace {
 
@@ -8,6 +9,15 @@ PortDriverTable InitialTable() {
   // The null driver leaves the report slot alone, so it is never empty.
   table.ReportError = ReportError;
   return table;
+}
+
+pc::ExitProcedure exitBeforePortLayer = nullptr;
+
+// The port layer's step of the exit chain: whatever the program left open
+// is closed when it ends.
+void PortLayerExit() {
+  pc::exitProc = exitBeforePortLayer;
+  CloseAllPorts();
 }
 
 }  // namespace
@@ -32,4 +42,8 @@ void CloseAllPorts() {
 void InitPortLayer() {
   InstallNullDriver();
   for (ComPort*& slot : PortRegistry) slot = nullptr;
+  // Once in the chain is enough, however often the layer is started.
+  if (pc::exitProc == PortLayerExit) return;
+  exitBeforePortLayer = pc::exitProc;
+  pc::exitProc = PortLayerExit;
 }

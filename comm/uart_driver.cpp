@@ -1,6 +1,16 @@
 #include "comm/uart_driver.h"
 
 #include "comm/uart_internal.h"
+#include "pc/runtime/exit.h"
+
+namespace {
+
+pc::ExitProcedure exitBeforeUartDriver = nullptr;
+
+// The driver keeps its step in the exit chain; it only passes on.
+void UartDriverExit() { pc::exitProc = exitBeforeUartDriver; }
+
+}  // namespace
 
 void InstallUartDriver() {
   PortDriver.OpenPortFull = UartOpenPortFull;
@@ -38,4 +48,7 @@ void InitUartDriver() {
   ResetUartTables();
   FreeAllInterruptEntries();
   InstallUartDriver();
+  if (pc::exitProc == UartDriverExit) return;
+  exitBeforeUartDriver = pc::exitProc;
+  pc::exitProc = UartDriverExit;
 }

@@ -1,5 +1,5 @@
-// A machine with the UART models at the COM addresses, a scripted peer on
-// COM1, the interrupt vector services of DOS, and the UART driver installed.
+// A machine with BIOS and DOS, the UART models at the COM addresses, a
+// scripted peer on COM1, and the UART driver installed.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,33 +11,13 @@
 #include "comm/port.h"
 #include "comm/uart_driver.h"
 #include "machine_fixture.h"
+#include "pc/boot.h"
 #include "pc/core/interrupts.h"
 #include "pc/core/machine.h"
 #include "pc/serial/scripted_peer.h"
 #include "pc/serial/serial.h"
 
 namespace commtest {
-
-constexpr uint8_t kDosSetVector = 0x25;
-constexpr uint8_t kDosGetVector = 0x35;
-constexpr uint8_t kDosAllocate = 0x48;
-
-// Functions 25h, 35h and 48h of int 21h, as DOS provides them.
-inline void InstallVectorServices() {
-  pc::SetVector(0x21, pc::AllocateNativeStub([next = uint16_t(0x8000)](pc::Regs& regs) mutable {
-                  if (regs.ah() == kDosAllocate) {
-                    regs.ax = next;
-                    next = uint16_t(next + regs.bx);
-                    regs.set_carry(false);
-                  } else if (regs.ah() == kDosGetVector) {
-                    pc::FarPtr v = pc::GetVector(regs.al());
-                    regs.es = v.segment;
-                    regs.bx = v.offset;
-                  } else if (regs.ah() == kDosSetVector) {
-                    pc::SetVector(regs.al(), pc::FarPtr{regs.ds, regs.dx});
-                  }
-                }));
-}
 
 // Runs the machine until the condition holds or the time limit passes.
 inline bool RunUntil(const std::function<bool()>& done, int64_t limitNs = 5 * pc::kNsPerSecond) {
@@ -62,9 +42,10 @@ class UartMachineTest : public ::testing::Test {
 
   void Boot(pc::UartType type, pc::MachineConfig config = {}) {
     config.uartType = type;
-    ResetManualMachine(kSomeMidnight + 12 * 3600, config);
+    config.clock.mode = pc::ClockMode::kManual;
+    config.clock.startLocalSeconds = kSomeMidnight + 12 * 3600;
+    pc::BootMachine(config);
     pc::InstallSerial();
-    InstallVectorServices();
     InitPortLayer();
     InitUartDriver();
     peer =
