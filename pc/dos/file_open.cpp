@@ -147,7 +147,13 @@ DosError OpenDosFile(const std::string& dosName, uint8_t openMode, CreateKind ki
     if (h.error == EEXIST) return kErrFileExists;
     return DosErrorForErrno(h.error);
   }
-  DosError shared = ShareOrFail(h, access, sharing, readOnly, path.drive);
+  DosError shared = kErrNone;
+  try {
+    shared = ShareOrFail(h, access, sharing, readOnly, path.drive);
+  } catch (...) {
+    close(h.fd);  // the critical-error handler chose to end the program
+    throw;
+  }
   if (shared != kErrNone) {
     close(h.fd);
     return shared;

@@ -3,6 +3,8 @@
 // sharing mode and access. The expected grid is DOS's with sharing loaded:
 // Y the second open succeeds, N it fails with error 5, C it raises the
 // critical error (int 24h), whose "fail" answer makes it fail with 32.
+#include "pc/dos/share.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 #include <array>
 
 #include "pc/core/interrupts.h"
+#include "pc/core/program_exit.h"
 #include "tests/pc_dos/dos_fixture.h"
 
 namespace dostest {
@@ -231,6 +234,45 @@ TEST_F(ShareTest, CreateOverAFileHeldInASharingModeLeavesItsData) {
   ASSERT_GE(holder.Open(0x40), 0);       // deny none, read
   EXPECT_EQ(Create("SHARED.DAT"), -32);  // compatibility mode meets a sharing mode
   EXPECT_EQ(ReadHostFile(folder / "SHARED.DAT"), "shared data");
+}
+
+TEST_F(ShareTest, CriticalErrorRetryOpensOnceTheOtherProcessHasClosed) {
+  Holder holder("SHARED.DAT");
+  ASSERT_GE(holder.Open(0x40), 0);
+  int calls = 0;
+  pc::SetVector(0x24, pc::AllocateNativeStub([&](pc::Regs& r) {
+                  EXPECT_EQ(r.ah() & 0x18, 0x18);  // retry and fail allowed
+                  EXPECT_EQ(r.al(), kDriveD);
+                  if (++calls == 2) holder.CloseAll();
+                  r.set_al(1);  // retry
+                }));
+  int h = Open("SHARED.DAT", 0x02);
+  EXPECT_EQ(h, 3);
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(ShareTest, CriticalErrorAbortEndsTheProgram) {
+  Holder holder("SHARED.DAT");
+  ASSERT_GE(holder.Open(0x40), 0);
+  pc::SetVector(0x24, pc::AllocateNativeStub([](pc::Regs& r) { r.set_al(2); }));
+  EXPECT_THROW(Open("SHARED.DAT", 0x00), pc::ProgramExit);
+  EXPECT_EQ(Dos(0x4D00).ah(), 2);  // ended by a critical error
+}
+
+// Without write access to the descriptor there is no guard byte to take;
+// the facts are still set and tested, so a conflicting open fails.
+TEST_F(ShareTest, DescriptorsOpenedOnlyForReadingStillConflict) {
+  std::string path = folder / "SHARED.DAT";
+  int first = open(path.c_str(), O_RDONLY);
+  int second = open(path.c_str(), O_RDONLY);
+  EXPECT_EQ(pc::AcquireShare(first, true, false, pc::kAccessRead, pc::kShareDenyWrite, true),
+            pc::ShareOutcome::kGranted);
+  EXPECT_EQ(pc::AcquireShare(second, true, false, pc::kAccessRead, pc::kShareDenyRead, true),
+            pc::ShareOutcome::kDenied);
+  EXPECT_EQ(pc::AcquireShare(second, true, false, pc::kAccessRead, pc::kShareDenyNone, true),
+            pc::ShareOutcome::kGranted);
+  close(first);
+  close(second);
 }
 
 }  // namespace
