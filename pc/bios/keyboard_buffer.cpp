@@ -14,6 +14,7 @@ namespace pc {
 namespace {
 
 constexpr uint8_t kInterruptBreak = 0x1B;
+constexpr uint8_t kKeyboardIrqMask = 1 << 1;  // IRQ 1 on the master 8259
 constexpr uint16_t kBreakWord = 0x0000;
 constexpr uint8_t kShiftFlags2LeftCtrl = 0x01;
 constexpr uint8_t kShiftFlags2LeftAlt = 0x02;
@@ -60,6 +61,8 @@ void DeliverPendingKeys() {
   Machine& m = TheMachine();
   KeyboardState& kb = MachinePartOf<KeyboardState>();
   if (kb.pending.empty() || !m.interruptFlag || m.delivering || kb.inInterrupt) return;
+  // A program that masks IRQ 1 holds the keyboard off.
+  if (m.pic.master.imr & kKeyboardIrqMask) return;
   // As for any hardware interrupt: IF is clear while the handler runs.
   kb.inInterrupt = true;
   m.interruptFlag = false;

@@ -107,13 +107,21 @@ TEST_F(KeyboardTest, PointersOutsideTheBufferEmptyItInsteadOfWritingElsewhere) {
   EXPECT_EQ(Read(), 0x1071);
 }
 
-TEST_F(KeyboardTest, KeysWaitForInterruptsToBeEnabled) {
+TEST_F(KeyboardTest, KeysWaitForInterruptsAndTheKeyboardIrq) {
   DisableInterrupts();
   QueueKeyStroke(StrokeForChar('w', 0));
   DeliveryPoint();
   EXPECT_EQ(BdaW(kTail), kBufferStart);
   EnableInterrupts();
   EXPECT_EQ(BdaW(kTail), kBufferStart + 2);
+  // Masking IRQ 1 at the interrupt controller holds keys off as well.
+  uint8_t mask = InPort(0x21);
+  OutPort(0x21, mask | 0x02);
+  QueueKeyStroke(StrokeForChar('w', 0));
+  DeliveryPoint();
+  EXPECT_EQ(BdaW(kTail), kBufferStart + 2);
+  OutPort(0x21, mask);
+  EXPECT_EQ(BdaW(kTail), kBufferStart + 4);
 }
 
 TEST_F(KeyboardTest, ShiftFlagsFollowTheKeyTheProgramHasJustRead) {
