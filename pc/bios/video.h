@@ -40,8 +40,8 @@ int PageCount();
 // Byte offset of a page in video memory.
 uint16_t PageOffset(uint8_t page);
 
-// Cursor of a page, 0-based; page 0's also moves the hardware cursor when
-// it is the active page.
+// Cursor of a page, 0-based; the active page's also moves the hardware
+// cursor (CRTC registers 0Eh/0Fh).
 void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column);
 uint8_t CursorRowOf(uint8_t page);
 uint8_t CursorColumnOf(uint8_t page);

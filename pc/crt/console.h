@@ -57,9 +57,11 @@ uint8_t CurrentVideoMode();
 constexpr int kFont8x8 = 0x100;
 void SetTextMode(int mode);
 
-// The keyboard through int 16h.
+// The keyboard through int 16h (functions 01h and 00h, so a grey key's E0h
+// reads as 0). The 0000h word Ctrl-Break leaves in the buffer is no key.
 bool ConsoleKeyPressed();
-// A key; an extended key comes as 0 and then its scan code on the next call.
+// A key, waiting for one; an extended key comes as 0 and then its scan code
+// on the next call.
 uint8_t ConsoleReadKey();
 
 // Ctrl-Break was pressed and the break check has not yet acted on it. The
