@@ -10,6 +10,7 @@
 
 #include "host/poller.h"
 #include "host/screen_dump.h"
+#include "host/screen_text.h"
 #include "host/settings.h"
 #include "host/sysop_terminal.h"
 #include "host/terminal.h"
@@ -106,8 +107,15 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)()) {
 
   int level = pc::RunProgram(programMain);
 
+  bool onTerminal = SysopTerminalOpen();
   DetachSysopTerminal();
   RestoreSysopTerminal();
+  if (onTerminal) {
+    // As on a PC, the program's last screen stays in view after it ended.
+    std::string text = ScreenAsText(ReadScreen());
+    fwrite(text.data(), 1, text.size(), stdout);
+    fflush(stdout);
+  }
   if (g_dumpPending) {
     g_dumpPending = 0;
     if (!WriteScreenDump()) {

@@ -127,8 +127,12 @@ TEST(TmuxRun, TerminalShowsTheMachineScreenAndTypesPcKeys) {
   std::string stty = ReadFile(folder / "stty");
   EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
   EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
-  // Back on the normal screen: the program's screen is gone.
-  EXPECT_EQ(tmux.Screen().find("vpcdemo"), std::string::npos);
+  // Back on the normal screen, which keeps the program's last screen.
+  EXPECT_EQ(tmux.Show("#{alternate_on}"), "0\n");
+  std::vector<std::string> after = Lines(tmux.Screen());
+  ASSERT_GE(after.size(), 16u);
+  EXPECT_EQ(RightTrimmed(after[15]),
+            "              \u2551  Error level 113." + std::string(32, ' ') + "\u2551");
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// A direct serial line on host descriptors: a host serial device or pty
+// (tty:PATH), or standard input and output (stdio). No modem: the port's
+// modem-status inputs show a line that is always there (CTS, DSR and DCD
+// on), or for a real serial device what its modem lines say.
+#pragma once
+#include <termios.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pc/serial/serial_line.h"
+
+namespace host {
+
+constexpr size_t kDirectLineSendBufferBytes = 4096;
+
+class FdSerialLine : public pc::SerialLine {
+ public:
+  // Opens a serial device or pty in raw mode. nullptr with the reason in
+  // error when it cannot be opened.
+  static std::unique_ptr<FdSerialLine> OpenTty(const std::string& path, std::string& error);
+  // Standard input and output, left as they are.
+  static std::unique_ptr<FdSerialLine> Stdio();
+
+  FdSerialLine(int readFd, int writeFd, bool owned, bool isTty);
+  FdSerialLine(const FdSerialLine&) = delete;
+  FdSerialLine& operator=(const FdSerialLine&) = delete;
+  ~FdSerialLine() override;
+
+  void Attach(pc::SerialPortEnd* port) override;
+  bool TakeByte(uint8_t byte) override;
+  void PortReady() override { Deliver(); }
+  void OutputsChanged(pc::ModemOutputs outputs) override;
+
+  void OnReadable(short revents);
+  void OnWritable(short revents);
+
+ private:
+  void Deliver();
+  void Flush();
+  void UpdateRegistration();
+  void FollowSpeed();
+  pc::ModemInputs ReadModemLines() const;
+
+  int readFd_;
+  int writeFd_;
+  bool owned_;
+  bool isTty_;
+  bool ended_ = false;  // end of input: the line is gone
+  bool hasSavedTermios_ = false;
+  termios savedTermios_{};
+  uint32_t speed_ = 0;
+  std::string received_;
+  std::string toSend_;
+  bool portWaiting_ = false;
+  short readRegistered_ = 0;
+  short writeRegistered_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,55 @@
+// A network line on a connected stream socket (or any descriptor that
+// reads and writes both ways): the far side of a COM port's modem.
+// Speaks telnet unless told to pass bytes raw. Registers with the poller;
+// back-pressure both ways: a modem with no room leaves bytes in the
+// socket, a socket that cannot send holds the modem's bytes.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "host/telnet_codec.h"
+#include "pc/serial/network_line.h"
+
+namespace host {
+
+// Bytes waiting to go out before Send takes no more.
+constexpr size_t kLineSendBufferBytes = 16384;
+
+class SocketLine : public pc::NetworkLine {
+ public:
+  // Takes the descriptor (closed by the line); connected from the start.
+  SocketLine(int fd, bool telnet);
+  SocketLine(const SocketLine&) = delete;
+  SocketLine& operator=(const SocketLine&) = delete;
+  ~SocketLine() override;
+
+  void Attach(pc::NetworkPeer* modem) override;
+  bool Connected() const override { return fd_ >= 0 && !remoteClosed_; }
+  size_t Send(const uint8_t* data, size_t size) override;
+  void HangUp() override { Close(false); }
+  void PeerReady() override { Deliver(); }
+
+  // What poll reported for the descriptor.
+  void OnReady(short revents);
+  int fd() const { return fd_; }
+  const TelnetState& telnet() const { return telnetState_; }
+
+ private:
+  void ReadSome();
+  void Deliver();
+  void Flush();
+  void Close(bool byRemote);
+  void UpdateRegistration();
+
+  int fd_;
+  bool telnet_;
+  TelnetState telnetState_;
+  bool opened_ = false;
+  std::string received_;  // decoded, waiting for room in the modem
+  std::string toSend_;    // encoded, waiting for the socket
+  bool modemWaiting_ = false;
+  bool remoteClosed_ = false;  // end of stream seen; ends once received_ is delivered
+  short registered_ = 0;
+};
+
+}  // namespace host

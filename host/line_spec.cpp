@@ -1,0 +1,94 @@
+#include "host/line_spec.h"
+
+#include <charconv>
+
+namespace host {
+
+namespace {
+
+constexpr std::string_view kRawOption = "raw";
+constexpr std::string_view kTelnetOption = "telnet";
+constexpr std::string_view kKinds =
+    "none, absent, listen:ADDR:PORT, tcp:HOST:PORT, fd:N, tty:PATH or stdio";
+
+bool ParseNumber(std::string_view text, long max, long& out) {
+  if (text.empty()) return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && out >= 0 && out <= max;
+}
+
+// "HOST:PORT", where HOST may be "[v6 address]". A listening line may ask
+// for port 0: any free port, announced when it listens.
+std::string ParseHostPort(std::string_view text, bool anyPort, LineSpec& spec) {
+  size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos) return "expected ADDRESS:PORT";
+  std::string_view host = text.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  if (host.empty()) return "the address is empty";
+  long port = 0;
+  if (!ParseNumber(text.substr(colon + 1), 65535, port) || (port == 0 && !anyPort))
+    return "'" + std::string(text.substr(colon + 1)) + "' is not a port number (1 to 65535)";
+  spec.host = std::string(host);
+  spec.port = uint16_t(port);
+  return "";
+}
+
+}  // namespace
+
+std::string ParseLineSpec(std::string_view value, LineSpec& spec) {
+  spec = LineSpec{};
+  std::string_view body = value;
+  std::string_view options;
+  // Options follow the last comma, except in a tty path that holds one.
+  if (!value.starts_with("tty:")) {
+    size_t comma = value.find(',');
+    if (comma != std::string_view::npos) {
+      body = value.substr(0, comma);
+      options = value.substr(comma + 1);
+    }
+  }
+  size_t colon = body.find(':');
+  std::string_view kind = body.substr(0, colon);
+  std::string_view rest = colon == std::string_view::npos ? "" : body.substr(colon + 1);
+  bool hasRest = colon != std::string_view::npos;
+
+  std::string error;
+  if (kind == "none" && !hasRest) {
+    spec.kind = LineSpec::Kind::kNone;
+  } else if (kind == "absent" && !hasRest) {
+    spec.kind = LineSpec::Kind::kAbsent;
+  } else if (kind == "stdio" && !hasRest) {
+    spec.kind = LineSpec::Kind::kStdio;
+  } else if (kind == "listen" && hasRest) {
+    spec.kind = LineSpec::Kind::kListen;
+    error = ParseHostPort(rest, true, spec);
+  } else if (kind == "tcp" && hasRest) {
+    spec.kind = LineSpec::Kind::kTcp;
+    error = ParseHostPort(rest, false, spec);
+  } else if (kind == "fd" && hasRest) {
+    spec.kind = LineSpec::Kind::kFd;
+    long fd = 0;
+    if (!ParseNumber(rest, 1 << 20, fd))
+      error = "'" + std::string(rest) + "' is not a descriptor number";
+    spec.fd = int(fd);
+  } else if (kind == "tty" && hasRest && !rest.empty()) {
+    spec.kind = LineSpec::Kind::kTty;
+    spec.path = std::string(rest);
+  } else {
+    return "unknown line '" + std::string(value) + "' (" + std::string(kKinds) + ")";
+  }
+  if (!error.empty()) return error;
+  if (!options.empty()) {
+    if (!IsNetworkLine(spec)) return "options are for network lines only";
+    if (options == kRawOption)
+      spec.telnet = false;
+    else if (options == kTelnetOption)
+      spec.telnet = true;
+    else
+      return "unknown option '" + std::string(options) + "' (raw or telnet)";
+  }
+  return "";
+}
+
+}  // namespace host

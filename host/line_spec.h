@@ -1,0 +1,31 @@
+// What a VPC_COMn setting asks for: nothing plugged in, no port at all, a
+// network line through the modem (a caller on a listening socket, an
+// outgoing TCP connection, an inherited descriptor), or a direct line (a
+// host serial device or pty, or standard input and output).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+struct LineSpec {
+  enum class Kind { kNone, kAbsent, kListen, kTcp, kFd, kTty, kStdio };
+  Kind kind = Kind::kNone;
+  std::string host;    // kListen: address to listen on; kTcp: host to connect to
+  uint16_t port = 0;   // kListen, kTcp
+  int fd = -1;         // kFd
+  std::string path;    // kTty
+  bool telnet = true;  // network kinds: ",raw" turns telnet off
+};
+
+// Parses one value ("listen:0.0.0.0:2323", "tcp:[::1]:23,raw", "fd:3",
+// "tty:/dev/ttyS0", "stdio", "none", "absent"). Returns "" or what is wrong.
+std::string ParseLineSpec(std::string_view value, LineSpec& spec);
+
+inline bool IsNetworkLine(const LineSpec& s) {
+  return s.kind == LineSpec::Kind::kListen || s.kind == LineSpec::Kind::kTcp ||
+         s.kind == LineSpec::Kind::kFd;
+}
+
+}  // namespace host
