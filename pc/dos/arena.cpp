@@ -22,7 +22,8 @@ void WriteMcb(uint16_t mcb, uint8_t type, uint16_t owner, uint16_t size) {
   PokeByte(mcb, kMcbType, type);
   PokeWord(mcb, kMcbOwner, owner);
   PokeWord(mcb, kMcbSize, size);
-  for (uint16_t i = kMcbSize + 2; i < kMcbName + kMcbNameLength; ++i) PokeByte(mcb, i, 0);
+  // The reserved bytes and the name start empty.
+  for (uint16_t i = kMcbReserved; i < kMcbName + kMcbNameLength; ++i) PokeByte(mcb, i, 0);
 }
 
 // Joins the free blocks that follow a free block into it.

@@ -16,6 +16,7 @@ constexpr uint8_t kMcbLast = 'Z';
 constexpr uint16_t kMcbType = 0;
 constexpr uint16_t kMcbOwner = 1;
 constexpr uint16_t kMcbSize = 3;
+constexpr uint16_t kMcbReserved = 5;
 constexpr uint16_t kMcbName = 8;
 constexpr uint16_t kMcbNameLength = 8;
 constexpr uint16_t kFreeOwner = 0;

@@ -30,6 +30,11 @@ constexpr uint16_t kFirstMcbWord = kListOfListsOffset - 2;
 // A disk driver header for the critical-error handler's BP:SI: next driver,
 // attributes (block device), strategy, interrupt, units.
 constexpr uint16_t kNoNextDriver = 0xFFFF;
+constexpr uint16_t kDriverNextOffset = 0;
+constexpr uint16_t kDriverNextSegment = 2;
+constexpr uint16_t kDriverAttributes = 4;
+constexpr uint16_t kDriverUnits = 10;
+constexpr uint16_t kBlockDeviceAttributes = 0;
 constexpr uint8_t kOneUnit = 1;
 // Extended error class, action and locus for 59h.
 constexpr uint8_t kClassUnknown = 0x0D;
@@ -159,10 +164,10 @@ void Int20(Regs&) { EndProgram(0, kEndNormal); }
 void WriteDosData() {
   PokeWord(kDosDataSegment, kFirstMcbWord, kFirstMcbSegment);
   uint16_t header = kDiskDeviceHeaderOffset;
-  PokeWord(kDosDataSegment, header, kNoNextDriver);
-  PokeWord(kDosDataSegment, uint16_t(header + 2), kNoNextDriver);
-  PokeWord(kDosDataSegment, uint16_t(header + 4), 0);  // a block device
-  PokeByte(kDosDataSegment, uint16_t(header + 10), kOneUnit);
+  PokeWord(kDosDataSegment, uint16_t(header + kDriverNextOffset), kNoNextDriver);
+  PokeWord(kDosDataSegment, uint16_t(header + kDriverNextSegment), kNoNextDriver);
+  PokeWord(kDosDataSegment, uint16_t(header + kDriverAttributes), kBlockDeviceAttributes);
+  PokeByte(kDosDataSegment, uint16_t(header + kDriverUnits), kOneUnit);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ constexpr uint8_t kSeekFromEnd = 2;
 constexpr uint8_t kGetFunction = 0;
 constexpr uint8_t kSetFunction = 1;
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr mode_t kPermissionBits = 07777;
 
 void OpenResult(Regs& regs, DosError error, uint16_t handle) {
   if (error != kErrNone) return FailCall(regs, error);
@@ -208,7 +209,7 @@ void DosAttributes(Regs& regs) {
   // archive, hidden and system bits have nowhere to go and are let be.
   if (regs.cx & (kAttrVolume | kAttrDirectory)) return FailCall(regs, kErrAccessDenied);
   if (S_ISDIR(st.st_mode)) return SucceedCall(regs);
-  mode_t mode = st.st_mode & 07777;
+  mode_t mode = st.st_mode & kPermissionBits;
   mode = (regs.cx & kAttrReadOnly) ? (mode & ~kWriteBits) : (mode | S_IWUSR);
   if (chmod(path.hostPath.c_str(), mode) != 0) return FailCall(regs, DosErrorForErrno(errno));
   SucceedCall(regs);

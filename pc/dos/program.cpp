@@ -215,6 +215,9 @@ void EndProgram(uint8_t exitCode, uint8_t terminationType) {
   DosState& dos = Dos();
   CloseAllHandles(dos.currentPsp);
   dos.returnCode = uint16_t((terminationType << 8) | exitCode);
+  // The end returns to the parent, which runs with interrupts enabled; the
+  // throw passes by the interrupt entry that would have restored the flag.
+  TheMachine().interruptFlag = true;
   throw ProgramExit{exitCode};
 }
 

@@ -2,6 +2,7 @@
 // pointer of duplicated handles, and the error codes of common failures.
 #include <sys/stat.h>
 
+#include "pc/core/interrupts.h"
 #include "pc/core/program_exit.h"
 #include "tests/pc_dos/dos_fixture.h"
 
@@ -281,6 +282,7 @@ TEST_F(FileTest, TerminateClosesHandlesAndThrowsTheErrorLevel) {
   } catch (const pc::ProgramExit& exit) {
     EXPECT_EQ(exit.errorLevel, 7);
   }
+  EXPECT_TRUE(pc::InterruptsEnabled());  // back in the parent
   EXPECT_EQ(Read(h, 1), "!6");
   EXPECT_EQ(ReadHostFile(folder / "KEPT.TXT"), "data");
   EXPECT_EQ(Dos(0x4D00).ax, 0x0007);
