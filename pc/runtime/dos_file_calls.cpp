@@ -54,7 +54,8 @@ void PutName(uint16_t segment, uint16_t offset, std::string_view name) {
 
 int DosOpenFile(std::string_view name, uint8_t openMode, uint16_t* handle) {
   *handle = kNoHandle;
-  uint16_t area = TransferSegment();
+  TransferArea lease;
+  uint16_t area = lease.segment();
   if (area == 0) return kDosNotEnoughMemory;
   PutName(area, 0, name);
   Regs regs = Call(kDosOpen);
@@ -68,7 +69,8 @@ int DosOpenFile(std::string_view name, uint8_t openMode, uint16_t* handle) {
 
 int DosCreateFile(std::string_view name, uint16_t attributes, uint16_t* handle) {
   *handle = kNoHandle;
-  uint16_t area = TransferSegment();
+  TransferArea lease;
+  uint16_t area = lease.segment();
   if (area == 0) return kDosNotEnoughMemory;
   PutName(area, 0, name);
   Regs regs = Call(kDosCreate);
@@ -88,7 +90,8 @@ int DosCloseFile(uint16_t handle) {
 
 int DosReadFile(uint16_t handle, void* data, uint32_t size, uint32_t* done) {
   *done = 0;
-  uint16_t area = TransferSegment();
+  TransferArea lease;
+  uint16_t area = lease.segment();
   if (area == 0) return kDosNotEnoughMemory;
   auto* bytes = static_cast<uint8_t*>(data);
   while (*done < size) {
@@ -110,7 +113,8 @@ int DosReadFile(uint16_t handle, void* data, uint32_t size, uint32_t* done) {
 
 int DosWriteFile(uint16_t handle, const void* data, uint32_t size, uint32_t* done) {
   *done = 0;
-  uint16_t area = TransferSegment();
+  TransferArea lease;
+  uint16_t area = lease.segment();
   if (area == 0) return kDosNotEnoughMemory;
   const auto* bytes = static_cast<const uint8_t*>(data);
   do {
@@ -143,7 +147,8 @@ int DosSeekFile(uint16_t handle, SeekOrigin origin, int32_t offset, uint32_t* po
 }
 
 int DosDeleteFile(std::string_view name) {
-  uint16_t area = TransferSegment();
+  TransferArea lease;
+  uint16_t area = lease.segment();
   if (area == 0) return kDosNotEnoughMemory;
   PutName(area, 0, name);
   Regs regs = Call(kDosDelete);
@@ -153,7 +158,8 @@ int DosDeleteFile(std::string_view name) {
 }
 
 int DosRenameFile(std::string_view from, std::string_view to) {
-  uint16_t area = TransferSegment();
+  TransferArea lease;
+  uint16_t area = lease.segment();
   if (area == 0) return kDosNotEnoughMemory;
   PutName(area, 0, from);
   PutName(area, kSecondNameOffset, to);

@@ -145,6 +145,68 @@ TEST_F(RecordFileTest, EraseAndRenameWorkByTheAssignedName) {
   EXPECT_EQ(pc::IoResult(), pc::kErrorFileNotFound);
 }
 
+// The BBS configuration is a record of 15211 bytes: more than DOS moves in
+// one call through the runtime's area.
+constexpr uint32_t kLargeRecordBytes = 15211;
+
+TEST_F(RecordFileTest, ALargeRecordGoesWholeAndAShortOneShowsItsLength) {
+  std::string record(kLargeRecordBytes, '\0');
+  for (size_t i = 0; i < record.size(); ++i) record[i] = char(i * 7 + i / 251);
+  pc::RecordFile file;
+  pc::Assign(file, "EXPRESS.CF0");
+  pc::Rewrite(file, kLargeRecordBytes);
+  pc::WriteRecord(file, record.data());
+  pc::Close(file);
+  ASSERT_EQ(pc::IoResult(), 0);
+  EXPECT_EQ(HostFile("EXPRESS.CF0"), record);
+
+  std::string back(kLargeRecordBytes, '\0');
+  pc::Reset(file, kLargeRecordBytes);
+  EXPECT_EQ(pc::ReadRecord(file, back.data()), kLargeRecordBytes);
+  EXPECT_EQ(back, record);
+  pc::Close(file);
+  EXPECT_EQ(pc::IoResult(), 0);
+
+  PutHostFile("EXPRESS.CF0", record.substr(0, 5000));
+  std::string shortBack(kLargeRecordBytes, '.');
+  pc::Reset(file, kLargeRecordBytes);
+  EXPECT_EQ(pc::ReadRecord(file, shortBack.data()), 5000u);
+  EXPECT_EQ(pc::IoResult(), pc::kErrorDiskRead);
+  EXPECT_EQ(shortBack, record.substr(0, 5000) + std::string(kLargeRecordBytes - 5000, '.'));
+}
+
+// A program that shrank its memory block below the runtime's area still
+// reads and writes files, and can grow its block back afterwards.
+TEST_F(RecordFileTest, FilesWorkWhileTheProgramsBlockIsShrunk) {
+  pc::Regs regs;
+  regs.ax = 0x6200;
+  pc::MsDos(regs);
+  uint16_t psp = regs.bx;
+  uint16_t fullParagraphs = pc::PeekWord(uint16_t(psp - 1), 3);
+  regs = {};
+  regs.ax = 0x4A00;
+  regs.es = psp;
+  regs.bx = 0x20;
+  pc::MsDos(regs);
+  ASSERT_FALSE(regs.carry());
+
+  pc::RecordFile file;
+  pc::Assign(file, "SWAP.DAT");
+  pc::Rewrite(file, sizeof(Record));
+  Record r = RecordOf('s');
+  pc::WriteRecord(file, r.data());
+  pc::Close(file);
+  EXPECT_EQ(pc::IoResult(), 0);
+  EXPECT_EQ(HostFile("SWAP.DAT"), std::string(10, 's'));
+
+  regs = {};
+  regs.ax = 0x4A00;
+  regs.es = psp;
+  regs.bx = fullParagraphs;
+  pc::MsDos(regs);
+  EXPECT_FALSE(regs.carry()) << "a block was left in the way";
+}
+
 struct RecordErrorCase {
   const char* name;
   void (*act)(pc::RecordFile& file);
