@@ -417,6 +417,7 @@ void Modem::FlushToNetwork() {
     size_t n = std::min(toNetwork_.size(), kSendChunk);
     std::copy_n(toNetwork_.begin(), n, chunk);
     size_t sent = network_->Send(chunk, n);
+    if (!connected_) return;  // the call ended while sending
     toNetwork_.erase(toNetwork_.begin(), toNetwork_.begin() + ptrdiff_t(sent));
     if (sent < n) break;
   }
@@ -512,8 +513,11 @@ size_t Modem::Receive(const uint8_t* data, size_t size) {
   size_t room = toPort_.size() < kToPortBytes ? kToPortBytes - toPort_.size() : 0;
   size_t taken = mode_ == Mode::kOnline ? std::min(room, size) : 0;
   toPort_.insert(toPort_.end(), data, data + taken);
-  if (taken < size) networkWaiting_ = true;
+  // The line is delivering now: it is told to go on only after this call,
+  // never from inside it.
+  networkWaiting_ = false;
   PumpToPort();
+  if (taken < size) networkWaiting_ = true;
   return taken;
 }
 

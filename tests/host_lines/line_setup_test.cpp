@@ -1,0 +1,88 @@
+// The VPC_COMn settings: what each value means and what a bad one says.
+#include "host/line_setup.h"
+
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+TEST(LineSpec, ParsesEveryKind) {
+  struct Case {
+    const char* value;
+    LineSpec::Kind kind;
+    const char* host;
+    uint16_t port;
+    bool telnet;
+  };
+  const Case cases[] = {
+      {"none", LineSpec::Kind::kNone, "", 0, true},
+      {"absent", LineSpec::Kind::kAbsent, "", 0, true},
+      {"listen:0.0.0.0:2323", LineSpec::Kind::kListen, "0.0.0.0", 2323, true},
+      {"listen:[::1]:23,raw", LineSpec::Kind::kListen, "::1", 23, false},
+      {"tcp:bbs.example:23", LineSpec::Kind::kTcp, "bbs.example", 23, true},
+      {"tcp:10.0.0.1:6400,telnet", LineSpec::Kind::kTcp, "10.0.0.1", 6400, true},
+      {"fd:3,raw", LineSpec::Kind::kFd, "", 0, false},
+      {"stdio", LineSpec::Kind::kStdio, "", 0, true},
+  };
+  for (const Case& c : cases) {
+    LineSpec s;
+    EXPECT_EQ(ParseLineSpec(c.value, s), "") << c.value;
+    EXPECT_EQ(s.kind, c.kind) << c.value;
+    EXPECT_EQ(s.host, c.host) << c.value;
+    EXPECT_EQ(s.port, c.port) << c.value;
+    EXPECT_EQ(s.telnet, c.telnet) << c.value;
+  }
+  LineSpec s;
+  EXPECT_EQ(ParseLineSpec("tty:/dev/pts/7,odd", s), "");  // a path may hold a comma
+  EXPECT_EQ(s.path, "/dev/pts/7,odd");
+  EXPECT_EQ(ParseLineSpec("fd:12", s), "");
+  EXPECT_EQ(s.fd, 12);
+}
+
+TEST(LineSpec, SaysWhatIsWrong) {
+  struct Case {
+    const char* value;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"modem",
+       "unknown line 'modem' (none, absent, listen:ADDR:PORT, tcp:HOST:PORT, fd:N, "
+       "tty:PATH or stdio)"},
+      {"listen:2323", "expected ADDRESS:PORT"},
+      {"listen::2323", "the address is empty"},
+      {"listen:0.0.0.0:99999", "'99999' is not a port number (1 to 65535)"},
+      {"tcp:host", "expected ADDRESS:PORT"},
+      {"tcp:h:0", "'0' is not a port number (1 to 65535)"},
+      {"fd:x", "'x' is not a descriptor number"},
+      {"tcp:h:23,fast", "unknown option 'fast' (raw or telnet)"},
+      {"stdio,raw", "options are for network lines only"},
+      {"none:1",
+       "unknown line 'none:1' (none, absent, listen:ADDR:PORT, tcp:HOST:PORT, fd:N, "
+       "tty:PATH or stdio)"},
+  };
+  for (const Case& c : cases) {
+    LineSpec s;
+    EXPECT_EQ(ParseLineSpec(c.value, s), c.error) << c.value;
+  }
+}
+
+TEST(SerialLineSettings, ReadsTheComSettingsAndNamesTheBadOne) {
+  SerialLineSettings settings;
+  EXPECT_EQ(
+      ParseSerialLineSettings({"PATH=/bin", "VPC_COM2=absent", "VPC_COM5=tcp:h:23"}, settings), "");
+  EXPECT_EQ(settings.com[1].kind, LineSpec::Kind::kAbsent);
+  EXPECT_EQ(settings.com[4].kind, LineSpec::Kind::kTcp);
+  pc::MachineConfig config;
+  ApplySerialLineSettings(settings, config);
+  EXPECT_FALSE(config.uartPresent[1]);
+  EXPECT_TRUE(config.uartPresent[4]);  // a line brings its UART
+  EXPECT_TRUE(config.uartPresent[0]);
+
+  EXPECT_EQ(ParseSerialLineSettings({"VPC_COM3=tcp:h:0"}, settings),
+            "VPC_COM3: '0' is not a port number (1 to 65535)");
+  EXPECT_EQ(ParseSerialLineSettings({"VPC_COM1=stdio", "VPC_COM2=stdio"}, settings),
+            "VPC_COMn: only one line can be stdio");
+}
+
+}  // namespace
+}  // namespace host

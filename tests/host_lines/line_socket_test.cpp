@@ -1,0 +1,198 @@
+// Network lines on real sockets: a telnet or raw peer at the other end of a
+// socket, the modem and UART of COM1 at this end.
+#include "host/line_socket.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "host/line_setup.h"
+#include "host/line_tcp.h"
+#include "host/poller.h"
+#include "pc/core/io_bus.h"
+#include "pc/serial/modem.h"
+#include "pc/serial/serial.h"
+#include "pc/serial/uart_registers.h"
+
+namespace host {
+namespace {
+
+constexpr uint16_t kCom1 = 0x3F8;
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(char(v));
+  return s;
+}
+
+class LineSocketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::MachineConfig config;
+    config.clock.mode = pc::ClockMode::kManual;
+    config.uartType = pc::UartType::k16450;
+    config.uartPacing = false;
+    pc::ResetMachine(config);
+    pc::InstallSerial();
+  }
+  void TearDown() override {
+    pc::ResetMachine();
+    ClearPoller();
+    if (peer >= 0) close(peer);
+  }
+  // A socket pair: one end is the line's, the other the test's peer.
+  void Plug(bool telnet) {
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    peer = sv[1];
+    auto line = std::make_unique<SocketLine>(sv[0], telnet);
+    modem = pc::BindNetworkLine(0, std::move(line));
+    ASSERT_NE(modem, nullptr);
+  }
+  void PeerSend(const std::string& s) {
+    ASSERT_EQ(write(peer, s.data(), s.size()), ssize_t(s.size()));
+  }
+  std::string PeerRead() {
+    std::string got;
+    char buf[4096];
+    while (true) {
+      pollfd p{peer, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) break;
+      ssize_t n = read(peer, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, size_t(n));
+    }
+    return got;
+  }
+  // Lets the poller hand over what the socket holds, then reads COM1.
+  std::string UartRead() {
+    std::string got;
+    for (int round = 0; round < 20; ++round) {
+      WaitForHostEvents(10'000'000);
+      while (pc::InPort(kCom1 + pc::kUartLineStatus) & pc::kLsrDataReady)
+        got.push_back(char(pc::InPort(kCom1 + pc::kUartData)));
+    }
+    return got;
+  }
+  void UartWrite(const std::string& s) {
+    for (char c : s) pc::OutPort(kCom1 + pc::kUartData, uint8_t(c));
+  }
+  uint8_t Msr() { return pc::InPort(kCom1 + pc::kUartModemStatus); }
+
+  int peer = -1;
+  pc::Modem* modem = nullptr;
+};
+
+constexpr int IAC = kTelnetIac, WILL = kTelnetWill, DO = kTelnetDo;
+
+TEST_F(LineSocketTest, TelnetCallerIsOnlineAndTextIsTranslated) {
+  Plug(true);
+  EXPECT_TRUE(modem->online());
+  EXPECT_EQ(Msr() & pc::kMsrDcd, pc::kMsrDcd);
+  EXPECT_EQ(PeerRead(), Bytes({IAC, WILL, 1, IAC, WILL, 3, IAC, WILL, 0, IAC, DO, 3, IAC, DO, 0}));
+  // Not binary yet: the caller's Enter comes as CR LF or CR NUL.
+  PeerSend("hi\r\nyo\r" + Bytes({0}));
+  EXPECT_EQ(UartRead(), "hi\ryo\r");
+  UartWrite("ok\r\n\xff");
+  EXPECT_EQ(PeerRead(), "ok\r" + Bytes({0}) + "\n" + Bytes({IAC, IAC}));
+}
+
+TEST_F(LineSocketTest, BinaryTelnetCarriesEveryByteBothWays) {
+  Plug(true);
+  PeerRead();
+  PeerSend(Bytes({IAC, DO, 0, IAC, WILL, 0, IAC, DO, 1, IAC, DO, 3, IAC, WILL, 3}));
+  UartRead();
+  EXPECT_TRUE(TelnetBinaryIn(static_cast<SocketLine*>(modem->network())->telnet()));
+  std::string all, wire;
+  for (int v = 0; v < 256; ++v) {
+    all.push_back(char(v));
+    wire.push_back(char(v));
+    if (v == IAC) wire.push_back(char(v));
+  }
+  PeerSend(wire);
+  EXPECT_EQ(UartRead(), all);
+  UartWrite(all);
+  EXPECT_EQ(PeerRead(), wire);
+}
+
+TEST_F(LineSocketTest, RawLinePassesBytesUntouched) {
+  Plug(false);
+  EXPECT_EQ(PeerRead(), "");  // no negotiation
+  PeerSend("\r\n\xff");
+  EXPECT_EQ(UartRead(), "\r\n\xff");
+  UartWrite("\r\xff");
+  EXPECT_EQ(PeerRead(), "\r\xff");
+}
+
+TEST_F(LineSocketTest, CallerHangingUpDropsCarrierAfterTheLastBytes) {
+  Plug(false);
+  Msr();
+  PeerSend("bye");
+  close(peer);
+  peer = -1;
+  std::string got = UartRead();
+  EXPECT_EQ(got, "bye\r\nNO CARRIER\r\n");
+  EXPECT_EQ(Msr() & (pc::kMsrDcd | pc::kMsrDeltaDcd), pc::kMsrDeltaDcd);
+}
+
+TEST_F(LineSocketTest, DroppingDtrClosesTheConnection) {
+  Plug(false);
+  pc::OutPort(kCom1 + pc::kUartModemControl, pc::kMcrRts);
+  char c;
+  EXPECT_EQ(read(peer, &c, 1), 0);  // end of stream at the caller
+}
+
+TEST_F(LineSocketTest, ListenWaitsForOneCallerOverTcp) {
+  SerialLineSettings settings;
+  ASSERT_EQ(ParseSerialLineSettings({"VPC_COM1=listen:127.0.0.1:0,raw"}, settings), "");
+  std::string said;
+  std::string error = OpenSerialLines(settings, [&](const std::string& notice) {
+    said = notice;
+    // The caller connects while the line waits (the backlog takes it).
+    uint16_t port = uint16_t(std::stoi(notice.substr(notice.rfind(':') + 1)));
+    peer = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  });
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(said.rfind("VPC_COM1: waiting for a caller on 127.0.0.1:", 0), 0u) << said;
+  EXPECT_EQ(Msr() & pc::kMsrDcd, pc::kMsrDcd);
+  PeerSend("tcp!");
+  EXPECT_EQ(UartRead(), "tcp!");
+}
+
+TEST_F(LineSocketTest, TcpConnectsOutAndFailuresAreReported) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  socklen_t len = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  uint16_t port = ntohs(a.sin_port);
+
+  SerialLineSettings settings;
+  ASSERT_EQ(ParseSerialLineSettings({"VPC_COM1=tcp:127.0.0.1:" + std::to_string(port)}, settings),
+            "");
+  ASSERT_EQ(OpenSerialLines(settings), "");
+  peer = accept(listener, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  EXPECT_EQ(PeerRead().substr(0, 3), Bytes({IAC, WILL, 1}));
+  close(listener);
+
+  // Nobody listens there any more.
+  std::string error = OpenSerialLines(settings);
+  EXPECT_EQ(error.rfind("VPC_COM1: cannot connect to 127.0.0.1:", 0), 0u) << error;
+  ASSERT_EQ(ParseSerialLineSettings({"VPC_COM2=fd:999"}, settings), "");
+  EXPECT_EQ(OpenSerialLines(settings), "VPC_COM2: descriptor 999 is not open");
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,69 @@
+// A direct line on a pty: bytes both ways in raw mode through COM1's UART.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "host/line_setup.h"
+#include "host/poller.h"
+#include "pc/core/io_bus.h"
+#include "pc/serial/serial.h"
+#include "pc/serial/uart_registers.h"
+
+namespace host {
+namespace {
+
+constexpr uint16_t kCom1 = 0x3F8;
+
+TEST(LineTty, PtyCarriesRawBytesBothWays) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::string path = ptsname(master);
+
+  pc::MachineConfig config;
+  config.clock.mode = pc::ClockMode::kManual;
+  config.uartType = pc::UartType::k16450;
+  config.uartPacing = false;
+  pc::ResetMachine(config);
+  pc::InstallSerial();
+  SerialLineSettings settings;
+  ASSERT_EQ(ParseSerialLineSettings({"VPC_COM1=tty:" + path}, settings), "");
+  ASSERT_EQ(OpenSerialLines(settings), "");
+  // A pty has no modem lines: the line shows as always there.
+  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartModemStatus) & (pc::kMsrDcd | pc::kMsrCts),
+            pc::kMsrDcd | pc::kMsrCts);
+
+  ASSERT_EQ(write(master, "a\r\n\x03\xff", 5), 5);
+  std::string got;
+  for (int i = 0; i < 20 && got.size() < 5; ++i) {
+    WaitForHostEvents(10'000'000);
+    while (pc::InPort(kCom1 + pc::kUartLineStatus) & pc::kLsrDataReady)
+      got.push_back(char(pc::InPort(kCom1 + pc::kUartData)));
+  }
+  EXPECT_EQ(got, "a\r\n\x03\xff");  // raw: no line discipline in the way
+
+  for (char c : std::string("z\n\r")) pc::OutPort(kCom1 + pc::kUartData, uint8_t(c));
+  std::string out;
+  char buf[64];
+  pollfd p{master, POLLIN, 0};
+  while (out.size() < 3 && poll(&p, 1, 200) > 0) {
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, size_t(n));
+  }
+  EXPECT_EQ(out, "z\n\r");
+
+  std::string error;
+  ASSERT_EQ(ParseSerialLineSettings({"VPC_COM1=tty:/nonexistent/tty"}, settings), "");
+  error = OpenSerialLines(settings);
+  EXPECT_EQ(error, "VPC_COM1: cannot open /nonexistent/tty: No such file or directory");
+  pc::ResetMachine();
+  ClearPoller();
+  close(master);
+}
+
+}  // namespace
+}  // namespace host
