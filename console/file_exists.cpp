@@ -17,7 +17,8 @@ constexpr uint16_t kAttrDirectory = 0x10;
 }  // namespace
 
 bool FileExists(const PString& name) {
-  uint16_t area = pc::TransferSegment();
+  pc::TransferArea transfer;
+  uint16_t area = transfer.segment();
   if (area == 0) return false;
   std::string asciiz(name.view().substr(0, pc::kMaxFileNameChars));
   asciiz.push_back('\0');
