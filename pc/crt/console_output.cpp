@@ -26,7 +26,7 @@ void LineFeed(const ConsoleWindow& w, ScreenPos& p) {
 }
 
 void PutChar(uint8_t ch, ScreenPos& p) {
-  const ConsoleWindow& w = CurrentWindow();
+  ConsoleWindow w = CurrentWindow();
   switch (ch) {
     case kBell:
       ConsoleBell();
@@ -71,7 +71,7 @@ void ConsoleWrite(std::string_view bytes) {
 
 void ClearConsoleWindow() {
   CheckConsoleBreak();
-  const ConsoleWindow& w = CurrentWindow();
+  ConsoleWindow w = CurrentWindow();
   ScrollConsoleUp(0, consoleAttr, w.top - 1, w.left - 1, w.bottom - 1, w.right - 1);
   SetConsoleCursor(ScreenPos{w.top - 1, w.left - 1});
 }

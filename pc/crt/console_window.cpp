@@ -30,7 +30,17 @@ void FastOutput(Regs& r) {
 
 }  // namespace
 
-const ConsoleWindow& CurrentWindow() { return g_window; }
+ConsoleWindow CurrentWindow() {
+  // A mode set behind the console's back may have made the screen smaller
+  // than the window.
+  ConsoleWindow w = g_window;
+  int columns = ScreenColumns(), rows = ScreenRows();
+  if (w.right > columns) w.right = uint8_t(columns);
+  if (w.bottom > rows) w.bottom = uint8_t(rows);
+  if (w.left > w.right) w.left = w.right;
+  if (w.top > w.bottom) w.top = w.bottom;
+  return w;
+}
 
 void InitConsoleRuntime() {
   WholeScreen();
@@ -54,15 +64,13 @@ ConsoleWindow GetConsoleWindow() { return g_window; }
 
 void ConsoleGoto(int x, int y) {
   CheckConsoleBreak();
-  if (x < 1 || y < 1 || x > g_window.right - g_window.left + 1 ||
-      y > g_window.bottom - g_window.top + 1) {
-    return;
-  }
-  SetConsoleCursor(ScreenPos{g_window.top - 1 + y - 1, g_window.left - 1 + x - 1});
+  ConsoleWindow w = CurrentWindow();
+  if (x < 1 || y < 1 || x > w.right - w.left + 1 || y > w.bottom - w.top + 1) return;
+  SetConsoleCursor(ScreenPos{w.top - 1 + y - 1, w.left - 1 + x - 1});
 }
 
-int CursorColumn() { return ReadConsoleCursor().column - (g_window.left - 1) + 1; }
-int CursorRow() { return ReadConsoleCursor().row - (g_window.top - 1) + 1; }
+int CursorColumn() { return ReadConsoleCursor().column - (CurrentWindow().left - 1) + 1; }
+int CursorRow() { return ReadConsoleCursor().row - (CurrentWindow().top - 1) + 1; }
 
 int ScreenColumns() { return TextColumns(); }
 int ScreenRows() { return TextRows(); }

@@ -7,7 +7,8 @@
 
 namespace pc {
 
-const ConsoleWindow& CurrentWindow();
+// The window as it fits on the screen now.
+ConsoleWindow CurrentWindow();
 void WriteConsoleBytes(std::string_view bytes);
 
 }  // namespace pc

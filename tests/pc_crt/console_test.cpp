@@ -218,6 +218,20 @@ TEST_P(ConsoleTest, TallModeAndBack) {
   EXPECT_EQ(GetConsoleWindow().bottom, 25);
 }
 
+TEST_P(ConsoleTest, ModeSetBehindTheConsolesBackKeepsWritingOnTheScreen) {
+  SetTextMode(3 | kFont8x8);
+  Regs r;
+  r.ax = 0x0003;  // back to 25 rows through the BIOS alone
+  CallInterrupt(0x10, r);
+  ConsoleGoto(1, 40);  // no such row now
+  EXPECT_EQ(CursorRow(), 1);
+  ConsoleGoto(1, 25);
+  ConsoleWrite("a\nb");
+  EXPECT_EQ(CursorRow(), 25);
+  EXPECT_EQ(Cell(1, 24) & 0xFF, 'a');
+  EXPECT_EQ(Cell(2, 25) & 0xFF, 'b');  // a line feed keeps the column
+}
+
 TEST_P(ConsoleTest, MonochromeWritesAtB000) {
   Boot(VideoAdapter::kMda);
   EXPECT_EQ(CurrentVideoMode(), 7);
