@@ -63,18 +63,28 @@ void DeliverPendingKeys() {
   if (kb.pending.empty() || !m.interruptFlag || m.delivering || kb.inInterrupt) return;
   // A program that masks IRQ 1 holds the keyboard off.
   if (m.pic.master.imr & kKeyboardIrqMask) return;
-  // As for any hardware interrupt: IF is clear while the handler runs.
-  kb.inInterrupt = true;
-  m.interruptFlag = false;
-  m.delivering = true;
+  // As for any hardware interrupt: IF is clear while the handler runs. A
+  // break handler may end the program from inside; the machine is left as
+  // the interrupt's return would leave it.
+  struct InInterrupt {
+    Machine& m;
+    KeyboardState& kb;
+    InInterrupt(Machine& machine, KeyboardState& state) : m(machine), kb(state) {
+      kb.inInterrupt = true;
+      m.interruptFlag = false;
+      m.delivering = true;
+    }
+    ~InInterrupt() {
+      m.delivering = false;
+      m.interruptFlag = true;
+      kb.inInterrupt = false;
+    }
+  } scope(m, kb);
   while (!kb.pending.empty()) {
     KeyStroke s = kb.pending.front();
     kb.pending.pop_front();
     KeyboardInterrupt(s);
   }
-  m.delivering = false;
-  m.interruptFlag = true;
-  kb.inInterrupt = false;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // int 16h empties it.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "bios_fixture.h"
@@ -187,6 +188,16 @@ TEST_F(KeyboardTest, CtrlBreakEmptiesTheBufferSetsTheFlagAndCallsInt1B) {
   EXPECT_EQ(Peek(), 0x0000);
   EXPECT_EQ(Read(), 0x0000);
   EXPECT_EQ(Peek(), -1);
+}
+
+TEST_F(KeyboardTest, BreakHandlerThatEndsTheProgramLeavesTheKeyboardWorking) {
+  SetVector(0x1B, AllocateNativeStub([](Regs&) { throw std::runtime_error("ended"); }));
+  QueueKeyStroke(CtrlBreakStroke());
+  EXPECT_THROW(DeliveryPoint(), std::runtime_error);
+  ASSERT_TRUE(InterruptsEnabled());
+  SetVector(0x1B, AllocateNativeStub([](Regs&) {}));
+  Type('n');
+  ASSERT_EQ(Peek(), 0x316E);
 }
 
 TEST_F(KeyboardTest, StoreKeystrokeFunction) {
