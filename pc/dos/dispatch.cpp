@@ -147,6 +147,7 @@ std::array<Service, 256> BuildTable() {
   table[0x5A] = DosCreateUnique;
   table[0x5B] = DosCreateNew;
   table[0x62] = DosGetPsp;
+  table[0x67] = DosSetHandleCount;
   return table;
 }
 
@@ -173,7 +174,8 @@ void WriteDosData() {
 }  // namespace
 
 void InstallDos() {
-  InstallMachinePart(std::make_unique<DosState>());
+  DosState& dos = InstallMachinePart(std::make_unique<DosState>());
+  dos.dta = FarPtr{kDosDataSegment, kStartupDtaOffset};
   SetUpDrives();
   WriteDosData();
   ResetArena();

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,11 +18,12 @@ constexpr int kDriveCount = 26;
 constexpr uint8_t kDriveC = 2;
 constexpr int kSftSize = 40;  // as FILES=40
 
-// DOS's data segment, below the memory arena: the list of lists and the
-// device header a critical error points at.
+// DOS's data segment, below the memory arena: the list of lists, the
+// device header a critical error points at and a DTA of its own.
 constexpr uint16_t kDosDataSegment = 0x0070;
 constexpr uint16_t kListOfListsOffset = 0x0026;
 constexpr uint16_t kDiskDeviceHeaderOffset = 0x0080;
+constexpr uint16_t kStartupDtaOffset = 0x0100;  // the DTA before any program is loaded
 constexpr uint16_t kFirstMcbSegment = 0x0100;
 constexpr uint16_t kTopOfConventionalMemory = 0xA000;
 
@@ -69,6 +71,8 @@ struct DosState : MachinePart {
   uint32_t nextSearchId = 1;
 
   std::string consoleLine;  // cooked console input not yet read
+  // Handle tables that 67h placed in blocks of their own, by PSP.
+  std::map<uint16_t, uint16_t> handleTableBlocks;
   uint32_t uniqueCounter = 0;
 };
 

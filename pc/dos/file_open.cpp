@@ -134,6 +134,11 @@ DosError OpenDosFile(const std::string& dosName, uint8_t openMode, CreateKind ki
   if (!path.endsInName) return creating ? kErrPathNotFound : kErrFileNotFound;
   if (path.lastHasWildcard) return creating ? kErrPathNotFound : kErrFileNotFound;
   if (path.isDirectory) return kErrAccessDenied;
+  // Only plain files: a host device or pipe is no DOS file (and could block).
+  struct stat st;
+  if (path.exists && (stat(path.hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
+    return kErrAccessDenied;
+  }
   if (!path.exists && !creating) return kErrFileNotFound;
   if (path.exists && kind == CreateKind::kCreateNew) return kErrFileExists;
   bool readOnly = path.exists && HostReadOnly(path.hostPath);

@@ -34,6 +34,7 @@ void DosRename(Regs& regs);          // 56h
 void DosFileTime(Regs& regs);        // 57h
 void DosCreateUnique(Regs& regs);    // 5Ah
 void DosCreateNew(Regs& regs);       // 5Bh
+void DosSetHandleCount(Regs& regs);  // 67h
 
 // Searches.
 void DosSetDta(Regs& regs);     // 1Ah

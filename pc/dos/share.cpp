@@ -116,8 +116,8 @@ ShareOutcome AcquireShare(int fd, bool fdReadable, bool fdWritable, uint8_t acce
 }
 
 bool FileIsOpenElsewhere(const char* hostPath) {
-  int fd = open(hostPath, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fd = open(hostPath, O_WRONLY | O_CLOEXEC);
+  int fd = open(hostPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) fd = open(hostPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   bool held = HeldByOthers(fd, kLockBase + 1, kFactCount);
   close(fd);

@@ -135,6 +135,9 @@ TEST_F(FileTest, CommonFailuresGiveDosErrorCodes) {
     EXPECT_TRUE(r.carry()) << c.what;
     EXPECT_EQ(r.ax, c.expected) << c.what;
   }
+  ASSERT_EQ(mkfifo((folder / "PIPE").c_str(), 0600), 0);
+  EXPECT_EQ(Open("PIPE", 0), -5);  // a host pipe is no DOS file
+  EXPECT_EQ(Create("PIPE"), -5);
   EXPECT_EQ(Read(99, 1), "!6");
   EXPECT_EQ(Read(7, 1), "!6");  // a free handle
   EXPECT_EQ(Close(19), 6);
@@ -152,6 +155,36 @@ TEST_F(FileTest, TooManyOpenFilesWhenTheHandleTableIsFull) {
   while ((last = Open("F", 0x40)) >= 0) ++opened;
   EXPECT_EQ(opened, 17);  // 20 handles, 3 of them the console
   EXPECT_EQ(last, -4);
+}
+
+TEST_F(FileTest, MoreHandlesInABlockOfTheProgramsOwn) {
+  uint16_t psp = pc::CurrentPsp();
+  pc::Regs r;
+  r.ax = 0x4A00;
+  r.es = psp;
+  r.bx = 0x1000;
+  pc::MsDos(r);  // room for the bigger table
+  WriteHostFile(folder / "F", "f");
+  int first = Open("F", 0x40);
+  r = Dos(0x6700, 40);
+  ASSERT_FALSE(r.carry()) << r.ax;
+  EXPECT_EQ(pc::PeekWord(psp, 0x32), 40);
+  pc::FarPtr table = pc::PeekFarPtr(psp, 0x34);
+  EXPECT_NE(table.segment, psp);
+  EXPECT_EQ(pc::PeekWord(uint16_t(table.segment - 1), 1), psp);  // a block the program owns
+  EXPECT_EQ(Read(first, 1), "f");                                // handles carried over
+  int opened = 0;
+  while (Open("F", 0x40) >= 0) ++opened;
+  EXPECT_EQ(opened, 40 - 4);
+
+  // Back to 20 cannot drop the open handles above it.
+  EXPECT_EQ(Dos(0x6700, 20).ax, 4);
+  for (int h = 4; h < 40; ++h) Close(h);
+  r = Dos(0x6700, 20);
+  ASSERT_FALSE(r.carry());
+  EXPECT_EQ(pc::PeekFarPtr(psp, 0x34), (pc::FarPtr{psp, 0x18}));
+  EXPECT_EQ(pc::PeekWord(uint16_t(table.segment - 1), 1), 0);  // its block given back
+  EXPECT_EQ(Read(first, 1), "");
 }
 
 TEST_F(FileTest, SeekBeforeTheStartIsAllowedAndReadsThereFail) {
