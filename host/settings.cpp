@@ -25,6 +25,8 @@ constexpr int kFirstDosMajor = 2;
 constexpr int kLastDosMajor = 9;
 constexpr int kMaxDosMinor = 99;
 constexpr int kTenthsToHundredths = 10;
+// Leaves room for ".attr" within the host's path limit.
+constexpr size_t kMaxDumpPathBytes = 4000;
 
 using ValueParser = std::string (*)(std::string_view value, const HostFacts& facts,
                                     HostSettings& settings);
@@ -66,6 +68,7 @@ std::string ParseScreen(std::string_view value, const HostFacts& facts, HostSett
   if (value.substr(0, kDumpPrefix.size()) == kDumpPrefix) {
     std::string path(value.substr(kDumpPrefix.size()));
     if (path.empty()) return "'dump:' needs a file name, as in dump:/tmp/screen.txt";
+    if (path.size() > kMaxDumpPathBytes) return "the dump file name is too long";
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     if (!IsDirectory(folder)) return "the folder of the dump file '" + folder + "' does not exist";

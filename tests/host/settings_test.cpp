@@ -105,6 +105,8 @@ TEST(Settings, BadValuesNameTheSetting) {
       {"VPC_SCREEN=dump:", "VPC_SCREEN: 'dump:' needs a file name"},
       {"VPC_SCREEN=dump:/no/such/folder/x.txt", "VPC_SCREEN: the folder of the dump file"},
       {"VPC_SCREEN=dump:/tmp", "VPC_SCREEN: '/tmp' is a folder"},
+      {"VPC_SCREEN=dump:/tmp/" + std::string(5000, 'x'),
+       "VPC_SCREEN: the dump file name is too long"},
       {"VPC_KEYS={Foo}", "VPC_KEYS: key script:"},
       {"VPC_KEYS=abc{Enter", "VPC_KEYS: key script:"},
       {"VPC_CLOCK=yesterday", "VPC_CLOCK: expected 'real' or a start time"},
