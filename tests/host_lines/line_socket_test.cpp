@@ -12,7 +12,9 @@
 #include "host/line_setup.h"
 #include "host/line_tcp.h"
 #include "host/poller.h"
+#include "pc/core/interrupts.h"
 #include "pc/core/io_bus.h"
+#include "pc/core/memory.h"
 #include "pc/serial/modem.h"
 #include "pc/serial/serial.h"
 #include "pc/serial/uart_registers.h"
@@ -143,6 +145,81 @@ TEST_F(LineSocketTest, DroppingDtrClosesTheConnection) {
   pc::OutPort(kCom1 + pc::kUartModemControl, pc::kMcrRts);
   char c;
   EXPECT_EQ(read(peer, &c, 1), 0);  // end of stream at the caller
+}
+
+// More than every buffer on the way holds, both ways, with each side
+// stalling the other: every byte arrives once and in order.
+TEST_F(LineSocketTest, BulkDataSurvivesBackPressureBothWays) {
+  Plug(false);
+  std::string pattern;
+  for (int i = 0; i < 60000; ++i) pattern.push_back(char('a' + i % 23));
+
+  // In: the caller sends it all while the door reads slowly.
+  size_t sentIn = 0;
+  std::string gotIn;
+  for (int round = 0; round < 20000 && gotIn.size() < pattern.size(); ++round) {
+    if (sentIn < pattern.size()) {
+      ssize_t n = send(peer, pattern.data() + sentIn, pattern.size() - sentIn, MSG_DONTWAIT);
+      if (n > 0) sentIn += size_t(n);
+    }
+    WaitForHostEvents(0);
+    for (int i = 0; i < 100 && (pc::InPort(kCom1 + pc::kUartLineStatus) & pc::kLsrDataReady); ++i)
+      gotIn.push_back(char(pc::InPort(kCom1 + pc::kUartData)));
+  }
+  EXPECT_EQ(gotIn, pattern);
+
+  // Out: the door writes it all, waiting for THR empty, while the caller
+  // reads late.
+  std::string gotOut;
+  char buf[8192];
+  for (size_t i = 0; i < pattern.size();) {
+    if (pc::InPort(kCom1 + pc::kUartLineStatus) & pc::kLsrThrEmpty) {
+      pc::OutPort(kCom1 + pc::kUartData, uint8_t(pattern[i++]));
+      continue;
+    }
+    WaitForHostEvents(0);
+    ssize_t n = recv(peer, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) gotOut.append(buf, size_t(n));
+  }
+  for (int round = 0; round < 200 && gotOut.size() < pattern.size(); ++round) {
+    WaitForHostEvents(1'000'000);
+    ssize_t n = recv(peer, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) gotOut.append(buf, size_t(n));
+  }
+  EXPECT_EQ(gotOut, pattern);
+}
+
+// The FOSSIL's port takes thousands of bytes at once from the modem and is
+// read in blocks: its full buffer holds the modem, which holds the socket.
+TEST_F(LineSocketTest, BulkDataIntoTheFossilArrivesOnceAndInOrder) {
+  pc::MachineConfig config;
+  config.clock.mode = pc::ClockMode::kManual;
+  config.uartPacing = false;
+  config.fossil = true;
+  pc::ResetMachine(config);
+  pc::InstallSerial();
+  Plug(false);
+  std::string pattern;
+  for (int i = 0; i < 60000; ++i) pattern.push_back(char('A' + i % 29));
+  size_t sent = 0;
+  std::string got;
+  for (int round = 0; round < 20000 && got.size() < pattern.size(); ++round) {
+    if (sent < pattern.size()) {
+      ssize_t n = send(peer, pattern.data() + sent, pattern.size() - sent, MSG_DONTWAIT);
+      if (n > 0) sent += size_t(n);
+    }
+    WaitForHostEvents(0);
+    pc::Regs r;
+    r.ax = 0x1800;  // read block
+    r.cx = 5000;
+    r.es = 0x3000;
+    r.di = 0;
+    pc::CallInterrupt(0x14, r);
+    std::string block(r.ax, '\0');
+    pc::CopyFromMemory(0x3000, 0, block.data(), r.ax);
+    got += block;
+  }
+  EXPECT_EQ(got, pattern);
 }
 
 TEST_F(LineSocketTest, ListenWaitsForOneCallerOverTcp) {
