@@ -26,10 +26,10 @@ constexpr int kColourText = 3;
 constexpr uint8_t kLightGrey = 0x07;
 
 // A fresh machine now and then: the speaker's log grows with every bell.
-constexpr int kRunsPerMachine = 4096;
+constexpr unsigned kRunsPerMachine = 4096;
 
 void Boot(uint8_t screenChoice) {
-  static int runs = 0;
+  static unsigned runs = 0;
   if (runs++ % kRunsPerMachine == 0) {
     pc::MachineConfig config;
     config.clock.mode = pc::ClockMode::kManual;
