@@ -23,6 +23,10 @@ constexpr uint8_t kTerminateAddressVector = 0x22;
 constexpr uint8_t kOemMicrosoft = 0xFF;
 constexpr uint8_t kGetBreakFlag = 0x00;
 constexpr uint8_t kSetBreakFlag = 0x01;
+constexpr uint8_t kGetBootDrive = 0x05;
+constexpr uint8_t kGetTrueVersion = 0x06;
+constexpr uint8_t kVersionFlagsRequest = 0x01;
+constexpr uint8_t kNoVersionFlags = 0x00;
 constexpr uint8_t kBreakInvalidSubfunction = 0xFF;
 // The list of lists: the first memory control block's segment lies in the
 // word just before the address 52h returns.
@@ -57,9 +61,11 @@ void DosGetVector(Regs& regs) {
 
 void DosVersion(Regs& regs) {
   const MachineConfig& config = TheMachine().config;
+  // AL = 1 asks for the version flags in BH (none: DOS is not in ROM or HMA).
+  uint8_t bh = regs.al() == kVersionFlagsRequest ? kNoVersionFlags : kOemMicrosoft;
   regs.set_al(config.dosMajor);
   regs.set_ah(config.dosMinor);
-  regs.set_bh(kOemMicrosoft);
+  regs.set_bh(bh);
   regs.set_bl(0);
   regs.cx = 0;
   SucceedCall(regs);
@@ -71,6 +77,13 @@ void DosBreakFlag(Regs& regs) {
     regs.set_dl(dos.breakCheck ? 1 : 0);
   } else if (regs.al() == kSetBreakFlag) {
     dos.breakCheck = regs.dl() != 0;
+  } else if (regs.al() == kGetBootDrive) {
+    regs.set_dl(kDriveC + 1);
+  } else if (regs.al() == kGetTrueVersion) {
+    const MachineConfig& config = TheMachine().config;
+    regs.set_bl(config.dosMajor);
+    regs.set_bh(config.dosMinor);
+    regs.dx = 0;
   } else {
     regs.set_al(kBreakInvalidSubfunction);
   }

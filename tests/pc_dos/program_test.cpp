@@ -223,6 +223,12 @@ TEST_F(ProgramTest, VersionAndVectors) {
   EXPECT_EQ(r.al(), 6);
   EXPECT_EQ(r.ah(), 22);
 
+  EXPECT_EQ(Dos(0x3306).bx, 0x1606);  // the true version, minor in BH
+  EXPECT_EQ(Dos(0x3305).dl(), 3);     // booted from C:
+  EXPECT_EQ(Dos(0x3300).dl(), 0);
+  Dos(0x3301, 0, 0, 1);
+  EXPECT_EQ(Dos(0x3300).dl(), 1);
+
   r.ax = 0x2567;
   r.ds = 0x1234;
   r.dx = 0x5678;
