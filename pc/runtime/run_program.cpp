@@ -35,6 +35,7 @@ std::string RunTimeErrorMessage() {
 
 // The runtime's own clean-up; its failures change nothing of the ending.
 void FinishStandardFiles() {
+  bool savedChecks = ioChecks;
   ioChecks = false;
   IoResult();
   if (RunTimeErrorPending()) {
@@ -49,6 +50,7 @@ void FinishStandardFiles() {
   IoResult();
   if (Input.state == TextState::kInput) Close(Input);
   IoResult();
+  ioChecks = savedChecks;
 }
 
 }  // namespace

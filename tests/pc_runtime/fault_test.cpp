@@ -3,6 +3,7 @@
 // door kit writes the drop file back) and the process ends with the error's
 // number as its exit status.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "pc/crt/console.h"
 #include "pc/runtime/files.h"
 #include "pc/runtime/program.h"
 #include "runtime_fixture.h"
@@ -93,6 +95,51 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
                                            FaultCase{"StackOverflow", OverflowTheStack, 202},
                                            FaultCase{"OutOfMemory", RunOutOfMemory, 203},
                                            FaultCase{"BadPointer", WriteThroughBadPointer, 204}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The host asks a program that waits for a key to stop: it ends through the
+// chain with the signal's level.
+int g_readyPipe = -1;
+void WaitForAKeyForever() {
+  pc::exitProc = ExitWritingFile;
+  char ready = 1;
+  if (write(g_readyPipe, &ready, 1) != 1) _exit(1);
+  for (;;) pc::ConsoleReadKey();
+}
+
+struct StopCase {
+  const char* name;
+  int signal;
+  int level;
+};
+
+class StopSignalTest : public RuntimeTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopSignalTest, EndsAWaitingProgramThroughTheChain) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    g_readyPipe = ready[1];
+    _exit(pc::RunProgram(WaitForAKeyForever));
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  kill(child, GetParam().signal);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), GetParam().level);
+  EXPECT_EQ(HostFile(kChainFile), std::string({char(GetParam().level), 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
+                         ::testing::Values(StopCase{"Sigterm", SIGTERM, 255},
+                                           StopCase{"Sighup", SIGHUP, 99}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
