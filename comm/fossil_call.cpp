@@ -1,15 +1,11 @@
-#include <memory>
-
 #include "comm/fossil_driver.h"
 #include "comm/fossil_internal.h"
 #include "pc/core/interrupts.h"
-#include "pc/core/machine.h"
+#include "pc/runtime/transfer_area.h"
 
 namespace {
 
 constexpr uint8_t kFossilInterrupt = 0x14;
-constexpr uint8_t kDosAllocate = 0x48;
-constexpr uint16_t kInfoBlockParagraphs = 2;
 constexpr uint8_t kUnansweredByte = 0xFF;
 
 struct SpeedCode {
@@ -18,26 +14,6 @@ struct SpeedCode {
 };
 constexpr SpeedCode kSpeedCodes[] = {{300, 2},  {600, 3},  {1200, 4},  {2400, 5},
                                      {4800, 6}, {9600, 7}, {19200, 0}, {38400, 1}};
-
-// The information block lives in memory the program got from DOS, where the
-// resident driver can write it; one block per machine, taken at first use.
-struct FossilInfoBlock : pc::MachinePart {
-  uint16_t segment = 0;  // 0: DOS had no memory to give
-};
-
-uint16_t InfoBlockSegment() {
-  FossilInfoBlock* block = pc::FindMachinePart<FossilInfoBlock>();
-  if (block == nullptr) {
-    block = &pc::InstallMachinePart(std::make_unique<FossilInfoBlock>());
-    pc::Regs regs;
-    regs.set_ah(kDosAllocate);
-    regs.bx = kInfoBlockParagraphs;
-    regs.set_carry(true);  // stays set when nothing answers
-    pc::MsDos(regs);
-    if (!regs.carry()) block->segment = regs.ax;
-  }
-  return block->segment;
-}
 
 }  // namespace
 
@@ -59,7 +35,10 @@ void FossilStatus(ComPort& port) {
 
 FossilInfo FossilDriverInfo(ComPort& port) {
   uint8_t block[kFossilInfoBytes];
-  uint16_t segment = InfoBlockSegment();
+  // The block goes where the resident driver can write it: the runtime's
+  // transfer area in the program's memory, free between file calls.
+  pc::TransferArea area;
+  uint16_t segment = area.segment();
   for (uint8_t& b : block) b = kUnansweredByte;
   if (segment != 0) {
     pc::CopyToMemory(segment, 0, block, kFossilInfoBytes);

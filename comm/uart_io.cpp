@@ -1,5 +1,6 @@
 #include "comm/uart_driver.h"
 #include "comm/uart_internal.h"
+#include "pc/core/idle.h"
 #include "pc/core/interrupts.h"
 
 namespace {
@@ -110,6 +111,9 @@ void TransmitNext(ComPort& port) {
 void SendNow(ComPort& port, uint8_t byte) {
   if (port.txIntOn) port.txIdle = false;
   while ((UartIn(port.baseAddress, kUartLineStatus) & kLsrHoldingEmpty) == 0) {
+    // Wait for the character time to pass. Polls made inside the interrupt
+    // handler do not let the machine idle, so its clock would stand still.
+    pc::MachineIdle();
   }
   UartOut(port.baseAddress, kUartData, byte);
 }

@@ -78,6 +78,15 @@ TEST_F(UartAddressTest, Com3FollowsTheMachineClassWhenAskedTo) {
   }
 }
 
+TEST_F(UartAddressTest, TheMachinesBiosIsAnAtSoCom3IsTheIsaOne) {
+  ComPort* port = nullptr;
+  PortDriver.OpenPort(port, kCom3, 100, 100);
+  ASSERT_EQ(CommStatus, 0);
+  EXPECT_EQ(port->baseAddress, 0x3E8);
+  EXPECT_EQ(port->irqLine, 4);
+  PortDriver.ClosePort(port);
+}
+
 TEST_F(UartAddressTest, Com34ModesAndAddressesSetByTheProgram) {
   ExtraUart ps2Com4(0x3228, 3);
   com34AddressMode = kCom34AlwaysPs2;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "comm/uart_driver.h"
 #include "comm/uart_registers.h"
 #include "pc/core/interrupts.h"
+#include "pc/core/scheduler.h"
 #include "uart_fixture.h"
 
 namespace {
@@ -250,6 +252,21 @@ TEST_F(UartTransferTest, SendsXoffAtTheStopMarkAndXonBelowTheResumeMark) {
   PortDriver.ReceiveChar(*port, byte);
   ASSERT_TRUE(RunUntil([&] { return peer->received().size() == 2; }));
   EXPECT_EQ(peer->received()[1], char(kXon));
+}
+
+// The interrupt handler sends XOFF while the transmitter is still busy with
+// the ring's bytes: it waits for the holding register, and the clock goes on.
+TEST_F(UartTransferTest, XoffFromTheHandlerWaitsForTheBusyTransmitter) {
+  ComPort* port = OpenCom1(100, 100);
+  ASSERT_NE(port, nullptr);
+  PortDriver.SetSoftwareFlow(*port, true, 20, 10, 0x01);
+  std::string text(60, 't');
+  for (char c : text) PortDriver.TransmitChar(*port, uint8_t(c));
+  // Half a character time out of step with the transmitter.
+  pc::ScheduleAfter(130'000, [this] { peer->Send(std::string(30, 'x')); });
+  ASSERT_TRUE(RunUntil([&] { return port->xoffSent && port->txCount == 0; }));
+  ASSERT_TRUE(RunUntil([&] { return peer->received().size() == 61; }));
+  EXPECT_EQ(std::count(peer->received().begin(), peer->received().end(), char(kXoff)), 1);
 }
 
 TEST_F(UartTransferTest, FlushBothSidesDropsTheXonQueuedByTheReceivePart) {
