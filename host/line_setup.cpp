@@ -13,6 +13,40 @@ namespace {
 
 std::string SettingName(int index) { return "VPC_COM" + std::to_string(index + 1); }
 
+constexpr std::string_view kFossilSetting = "VPC_FOSSIL";
+constexpr std::string_view kUartSetting = "VPC_UART";
+constexpr std::string_view kPacingSetting = "VPC_UART_PACING";
+
+struct UartTypeName {
+  std::string_view name;
+  pc::UartType type;
+};
+constexpr UartTypeName kUartTypes[] = {
+    {"8250b", pc::UartType::k8250B},
+    {"16450", pc::UartType::k16450},
+    {"16550", pc::UartType::k16550},
+    {"16550a", pc::UartType::k16550A},
+};
+
+// The value of NAME in "NAME=value", if the entry is that setting.
+std::optional<std::string_view> ValueOf(std::string_view entry, std::string_view name) {
+  if (entry.size() <= name.size() || entry.substr(0, name.size()) != name ||
+      entry[name.size()] != '=')
+    return std::nullopt;
+  return entry.substr(name.size() + 1);
+}
+
+std::string ParseOnOff(std::string_view name, std::string_view value, std::optional<bool>& out) {
+  if (value == "on") {
+    out = true;
+  } else if (value == "off") {
+    out = false;
+  } else {
+    return std::string(name) + ": '" + std::string(value) + "' is neither on nor off";
+  }
+  return "";
+}
+
 std::unique_ptr<SocketLine> OpenNetwork(const LineSpec& spec, const std::string& name,
                                         const std::function<void(const std::string&)>& notice,
                                         std::string& error) {
@@ -45,17 +79,41 @@ std::unique_ptr<SocketLine> OpenNetwork(const LineSpec& spec, const std::string&
 
 }  // namespace
 
+const std::vector<std::string>& SerialSettingNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (int i = 0; i < pc::kComPortCount; ++i) n.push_back(SettingName(i));
+    n.emplace_back(kFossilSetting);
+    n.emplace_back(kUartSetting);
+    n.emplace_back(kPacingSetting);
+    return n;
+  }();
+  return names;
+}
+
 std::string ParseSerialLineSettings(const std::vector<std::string>& environment,
                                     SerialLineSettings& settings) {
   settings = SerialLineSettings{};
   for (const std::string& entry : environment) {
     for (int i = 0; i < pc::kComPortCount; ++i) {
-      std::string prefix = SettingName(i) + "=";
-      if (entry.compare(0, prefix.size(), prefix) != 0) continue;
-      std::string error =
-          ParseLineSpec(std::string_view(entry).substr(prefix.size()), settings.com[size_t(i)]);
+      std::optional<std::string_view> value = ValueOf(entry, SettingName(i));
+      if (!value) continue;
+      std::string error = ParseLineSpec(*value, settings.com[size_t(i)]);
       if (!error.empty()) return SettingName(i) + ": " + error;
     }
+    std::string error;
+    if (auto v = ValueOf(entry, kFossilSetting))
+      error = ParseOnOff(kFossilSetting, *v, settings.fossil);
+    if (auto v = ValueOf(entry, kPacingSetting))
+      error = ParseOnOff(kPacingSetting, *v, settings.pacing);
+    if (auto v = ValueOf(entry, kUartSetting)) {
+      for (const UartTypeName& t : kUartTypes)
+        if (*v == t.name) settings.uartType = t.type;
+      if (!settings.uartType)
+        error = std::string(kUartSetting) + ": unknown UART '" + std::string(*v) +
+                "' (8250b, 16450, 16550 or 16550a)";
+    }
+    if (!error.empty()) return error;
   }
   int stdioLines = 0;
   for (const LineSpec& s : settings.com) stdioLines += s.kind == LineSpec::Kind::kStdio;
@@ -64,6 +122,9 @@ std::string ParseSerialLineSettings(const std::vector<std::string>& environment,
 }
 
 void ApplySerialLineSettings(const SerialLineSettings& settings, pc::MachineConfig& config) {
+  if (settings.fossil) config.fossil = *settings.fossil;
+  if (settings.uartType) config.uartType = *settings.uartType;
+  if (settings.pacing) config.uartPacing = *settings.pacing;
   for (int i = 0; i < pc::kComPortCount; ++i) {
     const LineSpec& s = settings.com[size_t(i)];
     if (s.kind == LineSpec::Kind::kAbsent) config.uartPresent[size_t(i)] = false;

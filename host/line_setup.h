@@ -10,9 +10,18 @@
 //
 // The three network kinds go through the machine's modem, which finds the
 // caller online with carrier up, and speak telnet unless ",raw" follows.
+//
+// With them, the settings of the serial hardware itself:
+//
+//   VPC_FOSSIL=on|off             a resident FOSSIL on interrupt 14h (off)
+//   VPC_UART=8250b|16450|16550|16550a   the UART type (16550a)
+//   VPC_UART_PACING=on|off        characters take their time on the wire
+//                                 (on); off moves them as fast as the other
+//                                 side takes them
 #pragma once
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,13 +32,21 @@ namespace host {
 
 struct SerialLineSettings {
   std::array<LineSpec, 8> com{};
+  // Unset: the machine's default stays.
+  std::optional<bool> fossil;
+  std::optional<pc::UartType> uartType;
+  std::optional<bool> pacing;
 };
 
-// Reads VPC_COM1..VPC_COM8 from NAME=value strings. Returns "" or one
+// The setting names read here, for the host's warning about unknown ones.
+const std::vector<std::string>& SerialSettingNames();
+
+// Reads the settings above from NAME=value strings. Returns "" or one
 // message naming the setting ("VPC_COM2: ...").
 std::string ParseSerialLineSettings(const std::vector<std::string>& environment,
                                     SerialLineSettings& settings);
-// "absent" takes the UART out of the machine; before the machine is built.
+// Puts the hardware settings into the machine's configuration; "absent"
+// takes a UART out. Before the machine is built.
 void ApplySerialLineSettings(const SerialLineSettings& settings, pc::MachineConfig& config);
 // After the machine is booted: opens every line and plugs it into its COM
 // port ("listen" waits here for its caller; `notice` hears what is waited

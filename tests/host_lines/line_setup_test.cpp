@@ -82,6 +82,31 @@ TEST(SerialLineSettings, ReadsTheComSettingsAndNamesTheBadOne) {
             "VPC_COM3: '0' is not a port number (1 to 65535)");
   EXPECT_EQ(ParseSerialLineSettings({"VPC_COM1=stdio", "VPC_COM2=stdio"}, settings),
             "VPC_COMn: only one line can be stdio");
+  EXPECT_EQ(ParseSerialLineSettings({"VPC_COM10=none"}, settings), "");  // not ours
+}
+
+TEST(SerialLineSettings, HardwareSettings) {
+  SerialLineSettings settings;
+  ASSERT_EQ(
+      ParseSerialLineSettings({"VPC_FOSSIL=on", "VPC_UART=8250b", "VPC_UART_PACING=off"}, settings),
+      "");
+  pc::MachineConfig config;
+  ApplySerialLineSettings(settings, config);
+  EXPECT_TRUE(config.fossil);
+  EXPECT_EQ(config.uartType, pc::UartType::k8250B);
+  EXPECT_FALSE(config.uartPacing);
+
+  ASSERT_EQ(ParseSerialLineSettings({}, settings), "");
+  pc::MachineConfig defaults;
+  ApplySerialLineSettings(settings, defaults);
+  EXPECT_FALSE(defaults.fossil);
+  EXPECT_EQ(defaults.uartType, pc::UartType::k16550A);
+  EXPECT_TRUE(defaults.uartPacing);
+
+  EXPECT_EQ(ParseSerialLineSettings({"VPC_FOSSIL=yes"}, settings),
+            "VPC_FOSSIL: 'yes' is neither on nor off");
+  EXPECT_EQ(ParseSerialLineSettings({"VPC_UART=16750"}, settings),
+            "VPC_UART: unknown UART '16750' (8250b, 16450, 16550 or 16550a)");
 }
 
 }  // namespace
