@@ -61,6 +61,26 @@ TEST_F(ResidentFossilTest, BytesBothWaysAndTheBufferCounts) {
   EXPECT_FALSE(PortDriver.ReceiveReady(*port));
 }
 
+TEST_F(ResidentFossilTest, BufferStatusReportsRoomOnlyWhenNearlyEmpty) {
+  uint16_t rxFree, txFree, rxUsed, txUsed;
+  PortDriver.BufferStatus(*port, rxFree, txFree, rxUsed, txUsed);
+  EXPECT_EQ(txFree, 0xFFFF);
+  EXPECT_EQ(txUsed, 0);
+  EXPECT_EQ(rxUsed, 0);
+  EXPECT_EQ(rxFree, pc::kFossilReceiveBytes);
+
+  line.SetRefusing(true);
+  for (int i = 0; i < 200; ++i) PortDriver.TransmitChar(*port, 'q');
+  PortDriver.BufferStatus(*port, rxFree, txFree, rxUsed, txUsed);
+  EXPECT_EQ(txFree, 0) << "80 per cent free is not room";
+  EXPECT_GE(txUsed, 198);
+  EXPECT_LE(txUsed, 200);
+  line.SetRefusing(false);
+  ASSERT_TRUE(RunUntil([&] { return line.received().size() == 200; }));
+  PortDriver.BufferStatus(*port, rxFree, txFree, rxUsed, txUsed);
+  EXPECT_EQ(txFree, 0xFFFF);
+}
+
 TEST_F(ResidentFossilTest, CarrierAndFlowControl) {
   line.SetInputs({.cts = true, .dsr = true, .dcd = true});
   EXPECT_TRUE(CarrierDetect(*port));
