@@ -62,7 +62,10 @@ int RunProgram(void (*main)()) {
   InitConsoleRuntime();
   consoleBreakAction = BreakProgram;
   BindStandardFiles();
-  return RunToEnd(main, FinishStandardFiles);
+  int level = RunToEnd(main, FinishStandardFiles);
+  // A break after the end has no program left to end.
+  consoleBreakAction = nullptr;
+  return level;
 }
 
 }  // namespace pc

@@ -87,6 +87,12 @@ void EndWithBadAlloc() {
   ChainThree();
   throw std::bad_alloc();
 }
+void EndWithUncheckedIoError() {
+  ChainThree();
+  pc::TextFile file;
+  pc::Assign(file, "MISSING.TXT");
+  pc::Reset(file);
+}
 void EndWithDirectDosExit() {
   ChainThree();
   pc::Regs regs;
@@ -135,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, ExitChainTest,
                                            EndCase{"Sigint", EndWithSigint, 255, 255, false},
                                            EndCase{"Sighup", EndWithSighup, 99, 99, false},
                                            EndCase{"OutOfMemory", EndWithBadAlloc, 203, 203, true},
+                                           EndCase{"IoError", EndWithUncheckedIoError, 2, 2, true},
                                            EndCase{"DirectDosExit", EndWithDirectDosExit, 5, 5,
                                                    false}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -66,6 +66,19 @@ void RunOutOfMemory() {
   delete[] block;
 }
 
+// A fault in one exit procedure: the ones after it still run.
+pc::ExitProcedure g_savedBeforeFaulting;
+__attribute__((no_sanitize("integer-divide-by-zero"))) void ExitDividingByZero() {
+  pc::exitProc = g_savedBeforeFaulting;
+  g_sink = g_dividend / g_zero;
+}
+void HaltWithAFaultingExitProcedure() {
+  pc::exitProc = ExitWritingFile;
+  g_savedBeforeFaulting = pc::exitProc;
+  pc::exitProc = ExitDividingByZero;
+  pc::Halt(5);
+}
+
 struct FaultCase {
   const char* name;
   void (*main)();
@@ -94,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
                          ::testing::Values(FaultCase{"DivisionByZero", DivideByZero, 200},
                                            FaultCase{"StackOverflow", OverflowTheStack, 202},
                                            FaultCase{"OutOfMemory", RunOutOfMemory, 203},
-                                           FaultCase{"BadPointer", WriteThroughBadPointer, 204}),
+                                           FaultCase{"BadPointer", WriteThroughBadPointer, 204},
+                                           FaultCase{"InAnExitProcedure",
+                                                     HaltWithAFaultingExitProcedure, 200}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The host asks a program that waits for a key to stop: it ends through the
