@@ -24,8 +24,11 @@ struct UartPreset {
 struct UartSetup {
   uint16_t base = 0x3F8;
   UartType type = UartType::k16550A;
-  // Paced: every character takes its character time on the machine clock.
-  // Unpaced: characters move as soon as the other side has room.
+  // Paced: every character takes its character time on the machine clock,
+  // so a program's waits, time-outs, flow control and overruns behave as
+  // on a real line; the default. Unpaced: characters move as soon as the
+  // other side has room, for network lines where the wire speed is
+  // fiction and only slows the caller down.
   bool paced = true;
   SharedIrq* irq = nullptr;
   int irqSource = 0;  // this UART's bit on the shared IRQ input

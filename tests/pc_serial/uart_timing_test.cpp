@@ -142,6 +142,22 @@ TEST_F(UartTiming, EachTypeShowsItsDifferences) {
   }
 }
 
+TEST_F(UartTiming, FifoShowsAnErrorWhenItsCharacterReachesTheTop) {
+  Out(kUartInterruptId, kFcrEnable);
+  peer->Send("ok");
+  peer->Send("X", kReceiveParityError);
+  Step(3 * CharTime());
+  // Bit 7: an error somewhere in the FIFO; the error bit itself waits.
+  EXPECT_EQ(In(kUartLineStatus) & (kLsrFifoError | kLsrParityError), kLsrFifoError);
+  EXPECT_EQ(In(kUartData), 'o');
+  EXPECT_EQ(In(kUartLineStatus) & kLsrParityError, 0);
+  EXPECT_EQ(In(kUartData), 'k');  // now 'X' is on top
+  EXPECT_EQ(In(kUartLineStatus) & (kLsrFifoError | kLsrParityError),
+            kLsrFifoError | kLsrParityError);
+  EXPECT_EQ(In(kUartData), 'X');
+  EXPECT_EQ(In(kUartLineStatus) & (kLsrFifoError | kLsrParityError), 0);
+}
+
 TEST_F(UartTiming, UnusableFifoOf16550HoldsOneCharacter) {
   Build(UartType::k16550);
   Out(kUartInterruptId, 0xC1);
