@@ -46,6 +46,28 @@ TEST_F(UartTransferTest, ReceivesAndTransmitsByInterruptThroughTheRings) {
   EXPECT_EQ(pc::InPort(port->baseAddress + kUartInterruptEnable), 0x0D);
 }
 
+// An unpaced UART moves each byte as soon as the other side has room.
+TEST_F(UartTransferTest, UnpacedLineThroughSmallRings) {
+  pc::MachineConfig config;
+  config.uartPacing = false;
+  Boot(pc::UartType::k16550A, config);
+  ComPort* port = OpenCom1(16, 16);
+  ASSERT_NE(port, nullptr);
+  std::string sent, received;
+  for (int i = 0; i < 300; ++i) sent.push_back(char('A' + i % 26));
+  for (size_t at = 0; at < sent.size(); at += 10) {
+    std::string chunk = sent.substr(at, 10);
+    peer->Send(chunk);
+    for (char c : chunk) PortDriver.TransmitChar(*port, uint8_t(c));
+    EXPECT_EQ(CommStatus, 0);
+    ASSERT_TRUE(RunUntil([&] { return port->rxCount == chunk.size(); }));
+    received += ReceiveAll(*port);
+  }
+  EXPECT_EQ(received, sent);
+  ASSERT_TRUE(RunUntil([&] { return peer->received().size() == sent.size(); }));
+  EXPECT_EQ(peer->received(), sent);
+}
+
 TEST_F(UartTransferTest, NothingBufferedGivesFFAndReportsOnce) {
   ComPort* port = OpenCom1();
   ASSERT_NE(port, nullptr);
