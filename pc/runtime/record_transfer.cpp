@@ -30,6 +30,11 @@ void ReadRecords(RecordFile& file, void* buffer, uint32_t count, uint32_t* done)
 void WriteRecords(RecordFile& file, const void* buffer, uint32_t count, uint32_t* done) {
   file.lastTransferBytes = 0;
   uint32_t wanted = BytesOf(file, count);
+  // DOS cuts the file at a write of nothing; writing no records leaves it.
+  if (wanted == 0) {
+    if (done != nullptr) *done = 0;
+    return;
+  }
   int error = DosWriteFile(file.handle, buffer, wanted, &file.lastTransferBytes);
   if (done != nullptr) *done = file.lastTransferBytes / file.recordSize;
   if (error == 0 && done == nullptr && file.lastTransferBytes < wanted) error = kErrorDiskWrite;

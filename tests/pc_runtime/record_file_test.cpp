@@ -55,6 +55,9 @@ TEST_F(RecordFileTest, RecordsAndBlocksGoWhereThePositionSays) {
   EXPECT_EQ(pc::FilePos(file), 2u);
   EXPECT_FALSE(pc::Eof(file));
 
+  pc::BlockWrite(file, block, 0, &done);  // no records: the file stays as it is
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(pc::FileSize(file), 3u);
   pc::Truncate(file);
   EXPECT_EQ(pc::FileSize(file), 2u);
   pc::Close(file);
