@@ -1,0 +1,123 @@
+// The painter's output on a reference terminal emulator (libvterm): after a
+// full paint and after each of many rounds of random changes, every cell the
+// terminal shows has the glyph and colours of video memory, and its cursor
+// stands and shows as the BIOS says.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <random>
+
+#include "host/cp437.h"
+#include "host/screen_painter.h"
+#include "host/screen_snapshot.h"
+#include "pc/bios/bios.h"
+#include "pc/bios/video.h"
+#include "pc/core/machine.h"
+
+namespace host {
+namespace {
+
+constexpr int kRows = 25, kColumns = 80;
+// PC colour number to the terminal's palette index (PC 1 blue is index 4).
+constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+class ReferenceTerminal {
+ public:
+  ReferenceTerminal() : vt_(vterm_new(kRows, kColumns)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+      if (prop == VTERM_PROP_CURSORVISIBLE)
+        static_cast<ReferenceTerminal*>(user)->cursorVisible = value->boolean;
+      return 1;
+    };
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+    Feed("\x1b[?7l");  // line wrap off, as the terminal is set up
+  }
+  ~ReferenceTerminal() { vterm_free(vt_); }
+
+  void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  VTermScreenCell Cell(int row, int column) {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    return cell;
+  }
+  VTermPos Cursor() {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
+  bool cursorVisible = true;
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+  VTermScreenCallbacks callbacks_{};
+};
+
+int PaletteIndex(const VTermColor& colour) {
+  return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1;
+}
+
+void ExpectSameScreen(ReferenceTerminal& terminal) {
+  ScreenSnapshot screen = ReadScreen();
+  int mismatches = 0;
+  for (int r = 0; r < kRows && mismatches < 5; ++r) {
+    for (int c = 0; c < kColumns && mismatches < 5; ++c) {
+      uint16_t cell = screen.cells[size_t(r * kColumns + c)];
+      uint8_t attr = CellAttr(cell);
+      VTermScreenCell shown = terminal.Cell(r, c);
+      int fg = kTerminalColour[attr & 7] + (attr & 0x08 ? 8 : 0);
+      int bg = kTerminalColour[(attr >> 4) & 7];
+      bool ok = shown.chars[0] == Cp437Glyph(CellChar(cell)) && shown.width == 1 &&
+                PaletteIndex(shown.fg) == fg && PaletteIndex(shown.bg) == bg &&
+                bool(shown.attrs.blink) == bool(attr & 0x80);
+      if (!ok) {
+        ++mismatches;
+        ADD_FAILURE() << "row " << r << " column " << c << ": byte " << int(CellChar(cell))
+                      << " attr " << int(attr) << " shows U+" << std::hex << shown.chars[0]
+                      << " fg " << std::dec << PaletteIndex(shown.fg) << " bg "
+                      << PaletteIndex(shown.bg) << " blink " << shown.attrs.blink;
+      }
+    }
+  }
+  const ScreenGeometry& g = screen.geometry;
+  EXPECT_EQ(terminal.cursorVisible, g.cursorVisible);
+  if (g.cursorVisible) {
+    EXPECT_EQ(terminal.Cursor().row, g.cursorRow);
+    EXPECT_EQ(terminal.Cursor().col, g.cursorColumn);
+  }
+}
+
+TEST(PainterOnReferenceTerminal, EveryRoundShowsVideoMemory) {
+  pc::MachineConfig config;
+  config.clock.mode = pc::ClockMode::kManual;
+  pc::ResetMachine(config);
+  pc::InstallBios();
+  std::mt19937 random(20261222);
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) pc::WriteCell(0, r, c, uint8_t(random()), uint8_t(random()));
+  }
+  ReferenceTerminal terminal;
+  PainterState painter;
+  terminal.Feed(PaintScreen(painter, ReadScreen(), {kRows, kColumns}));
+  ExpectSameScreen(terminal);
+
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    int changes = int(random() % 20);
+    for (int i = 0; i < changes; ++i) {
+      pc::WriteCell(0, int(random() % kRows), int(random() % kColumns), uint8_t(random()),
+                    uint8_t(random()));
+    }
+    pc::SetCursorPosition(0, uint8_t(random() % kRows), uint8_t(random() % kColumns));
+    pc::SetCursorType(random() % 4 == 0 ? 0x2000 : 0x0607);
+    terminal.Feed(PaintScreen(painter, ReadScreen(), {kRows, kColumns}));
+    ExpectSameScreen(terminal);
+    if (HasFailure()) break;
+  }
+}
+
+}  // namespace
+}  // namespace host
