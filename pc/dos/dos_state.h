@@ -64,6 +64,9 @@ struct DosState : MachinePart {
   FarPtr dta{};
   uint16_t returnCode = 0;  // AH termination type, AL exit code, for 4Dh
   uint16_t lastError = 0;   // extended error of the last failing call
+  // The last open failed with 5 because of another open's sharing mode; the
+  // extended error then tells so (32).
+  bool openDeniedBySharing = false;
   bool breakCheck = false;
   int64_t clockOffsetNs = 0;  // what set date and set time moved the DOS clock by
 

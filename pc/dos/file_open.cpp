@@ -74,7 +74,7 @@ DosError ShareOrFail(const HostOpen& h, uint8_t access, uint8_t sharing, bool re
     ShareOutcome outcome = AcquireShare(h.fd, h.readable, h.writable, access, sharing, readOnly);
     if (outcome == ShareOutcome::kGranted) return kErrNone;
     if (outcome == ShareOutcome::kDenied) {
-      Dos().lastError = kErrSharingViolation;
+      Dos().openDeniedBySharing = true;
       return kErrAccessDenied;
     }
     if (attempt >= kMaxCriticalRetries) return kErrSharingViolation;
@@ -119,6 +119,7 @@ bool HostReadOnly(const std::string& hostPath) {
 
 DosError OpenDosFile(const std::string& dosName, uint8_t openMode, CreateKind kind,
                      uint16_t attributes, uint16_t* handle) {
+  Dos().openDeniedBySharing = false;
   bool creating = kind != CreateKind::kOpenExisting;
   if (creating) openMode = kCreateOpenMode;
   uint8_t access = AccessOf(openMode);

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "pc/core/memory.h"
-#include "pc/dos/console_device.h"
-#include "pc/dos/devices.h"
 #include "pc/dos/dos_path.h"
 #include "pc/dos/dos_state.h"
 #include "pc/dos/file_io.h"
@@ -34,7 +32,11 @@ constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr mode_t kPermissionBits = 07777;
 
 void OpenResult(Regs& regs, DosError error, uint16_t handle) {
-  if (error != kErrNone) return FailCall(regs, error);
+  if (error != kErrNone) {
+    FailCall(regs, error);
+    if (Dos().openDeniedBySharing) Dos().lastError = kErrSharingViolation;
+    return;
+  }
   regs.ax = handle;
   SucceedCall(regs);
 }

@@ -190,6 +190,7 @@ TEST_F(ShareTest, RetryingSucceedsOnceTheOtherProcessCloses) {
   Holder holder("SHARED.DAT");
   ASSERT_GE(holder.Open(0x22), 0);  // read/write, deny write
   EXPECT_EQ(Open("SHARED.DAT", 0x41), -5);
+  EXPECT_EQ(Dos(0x5900).ax, 32);           // a sharing violation, says the extended error
   EXPECT_EQ(Open("SHARED.DAT", 0x40), 3);  // reading is still allowed
   Close(3);
   holder.CloseAll();
