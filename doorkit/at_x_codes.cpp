@@ -14,7 +14,6 @@ constexpr size_t kColourCodeLength = 4;
 
 constexpr int kBrightWhite = 0xF;
 constexpr int kBlinkRow = 8;
-constexpr int kBbsRow = 9;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigitAnyCase(char c) {

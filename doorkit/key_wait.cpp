@@ -62,7 +62,9 @@ void WatchTimeLimit() {
   if (left == kWarningMinutesLeft && !DoorSession.twoMinuteWarned) {
     DoorSession.twoMinuteWarned = true;
     WarnAboveCursor("Warning: Less then 2 minutes remaining for this call.");
-  } else if (left == 0) {
+  } else if (left <= 0) {
+    // Time already past its end (lowered by the sysop, or a visit that ran
+    // across midnight from another hour than 23) ends the visit as well.
     EndForTimeLimit();
   }
 }

@@ -1,7 +1,11 @@
 #include "wall/wall_file.h"
 
 #include "comm/timers.h"
+#include "console/file_exists.h"
+#include "pc/core/interrupts.h"
+#include "pc/dos/guest_strings.h"
 #include "pc/runtime/dos_file_calls.h"
+#include "pc/runtime/transfer_area.h"
 
 namespace {
 
@@ -20,15 +24,25 @@ constexpr size_t kMostBytesRead = 1 << 20;
 
 // Open-mode bytes: access in bits 0-2, sharing in bits 4-6.
 constexpr uint8_t kOpenReadDenyWrite = 0x20;
-constexpr uint8_t kOpenReadDenyNone = 0x40;
 constexpr uint8_t kOpenReadWriteDenyAll = 0x12;
 
-// A name DOS knows: it opens, or it is held by another open.
-bool FileThere(std::string_view name) {
-  uint16_t handle = pc::kNoHandle;
-  int result = pc::DosOpenFile(name, kOpenReadDenyNone, &handle);
-  if (result == kDosOk) pc::DosCloseFile(handle);
-  return result == kDosOk || result == kDosAccessDenied;
+// DOS create-new (5Bh): makes the file only when there is none, without
+// touching one that another node holds open.
+DosResult CreateNewFile(std::string_view name, uint16_t& handle) {
+  constexpr uint8_t kDosCreateNew = 0x5B;
+  constexpr DosResult kDosNotEnoughMemory = 8;
+  pc::TransferArea area;
+  if (area.segment() == 0) return kDosNotEnoughMemory;
+  pc::Regs regs;
+  regs.set_ah(kDosCreateNew);
+  regs.cx = pc::kNormalAttributes;
+  regs.ds = area.segment();
+  regs.dx = 0;
+  pc::WriteAsciiz(regs.ds, regs.dx, name);
+  pc::MsDos(regs);
+  if (regs.carry()) return regs.ax;
+  handle = regs.ax;
+  return kDosOk;
 }
 
 DosResult ReadAll(uint16_t handle, std::string& text) {
@@ -83,16 +97,13 @@ WallLock AcquireWallLock() {
       return lock;
     }
     if (result == kDosFileNotFound) {
-      // The lock file holds nothing: creating it over one that another node
-      // has just made does no harm.
       uint16_t created = pc::kNoHandle;
-      DosResult made = pc::DosCreateFile(kWallLockName, pc::kNormalAttributes, &created);
-      if (made == kDosOk) {
-        pc::DosCloseFile(created);
-        continue;
-      }
-      // A lock file that cannot be made at all will not appear by waiting.
-      if (made != kDosAccessDenied) return lock;
+      DosResult made = CreateNewFile(kWallLockName, created);
+      if (made == kDosOk) pc::DosCloseFile(created);
+      // Made here or by another node just now: open it at once. A lock file
+      // that cannot be made at all will not appear by waiting.
+      if (made == kDosOk || made == kDosFileExists) continue;
+      return lock;
     }
     DelayTicks(kRetryPauseTicks);
   }
@@ -106,7 +117,7 @@ void ReleaseWallLock(WallLock& lock) {
 }
 
 void FinishInterruptedReplace() {
-  if (!FileThere(kWallFileName) && FileThere(kWallTempName)) {
+  if (!FileExists(PString(kWallFileName)) && FileExists(PString(kWallTempName))) {
     pc::DosRenameFile(kWallTempName, kWallFileName);
   }
 }

@@ -15,6 +15,7 @@ using DosResult = int;
 constexpr DosResult kDosOk = 0;
 constexpr DosResult kDosFileNotFound = 2;
 constexpr DosResult kDosAccessDenied = 5;
+constexpr DosResult kDosFileExists = 80;
 constexpr DosResult kDosShortWrite = 101;
 
 // The new wall is written here, then takes the wall's name.

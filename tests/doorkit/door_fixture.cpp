@@ -60,8 +60,10 @@ void BootDoorMachine(int64_t startLocalSeconds, const DoorMachineOptions& option
   pc::InitConsoleRuntime();
   ResetParser();
   ResetDoorSession();
-  // Local mode as StartDoor leaves it: no carrier to watch.
+  // Local mode as StartDoor leaves it without BBS files: no carrier to
+  // watch, no time limit.
   DoorSession.carrierCheck = false;
+  DoorSession.timeLimitActive = false;
   scriptedLine = ScriptedLine{};
 }
 

@@ -130,14 +130,18 @@ TEST_F(KeyWait, TwoMinutesLeftWarnsOnce) {
 }
 
 TEST_F(KeyWait, NoTimeLeftEndsTheVisit) {
-  DoorSession.timeLimitActive = true;
-  DoorSession.startHour = 12;
-  DoorSession.startMinute = 0;
-  DoorSession.timeLimit = 0;
-  Arrive("a");
-  EXPECT_EQ(ExitLevelOf([] { WaitKey(); }), 0);
-  EXPECT_EQ(scriptedLine.sent,
-            "\x1b[0;37m\x1b[40m\r\nYour time limit has expired, please call back tomorrow.");
+  for (int limit : {0, -3}) {
+    SetUp();
+    DoorSession.timeLimitActive = true;
+    DoorSession.startHour = 12;
+    DoorSession.startMinute = 0;
+    DoorSession.timeLimit = static_cast<int16_t>(limit);
+    Arrive("a");
+    EXPECT_EQ(ExitLevelOf([] { WaitKey(); }), 0) << limit;
+    EXPECT_EQ(scriptedLine.sent,
+              "\x1b[0;37m\x1b[40m\r\nYour time limit has expired, please call back tomorrow.")
+        << limit;
+  }
 }
 
 TEST_F(KeyWait, TimeLimitOffIsNeverEnforced) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/bios_screen.h"
+#include "doorkit/cursor_state.h"
 #include "doorkit/exit_handler.h"
 #include "doorkit/fatal_error.h"
 #include "doorkit/key_wait.h"
@@ -155,6 +156,22 @@ TEST(ExitHandler, FatalErrorShowsItsReportLocallyAndEndsWithItsCode) {
   EXPECT_EQ(ScreenRow(2).substr(0, 14), "No carrier... ");
   EXPECT_EQ(ScreenRow(3).substr(0, 15), "Error code: 99 ");
   EXPECT_GT(pc::ToneLog().size(), tonesBefore);  // the bell
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CursorState, SaveThenRestorePutsCursorAndColourBack) {
+  BootDoorMachine(LocalSeconds(12, 0, 0));
+  WriteText(PString("\x1b[5;10H"));
+  pc::consoleAttr = 0x1E;
+  SaveCursorState();
+  WriteText(PString("\x1b[20;70Hmoved\x1b[0m"));
+  RestoreCursorState();
+  EXPECT_EQ(pc::CursorColumn(), 10);
+  EXPECT_EQ(pc::CursorRow(), 5);
+  EXPECT_EQ(pc::consoleAttr, 0x1E);
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ void BootWallMachine(const WallFolder& folder, const std::string& keyScript) {
   pc::InitConsoleRuntime();
   ResetParser();
   ResetDoorSession();
+  // As StartDoor and the wall leave it without BBS files.
   DoorSession.carrierCheck = false;
+  DoorSession.timeLimitActive = false;
   DoorSession.ansiEnabled = true;
 }

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "doorkit/session.h"
+#include "pc/core/clock.h"
+#include "pc/core/scheduler.h"
 #include "pc/runtime/dos_file_calls.h"
+#include "pc/runtime/exit.h"
 #include "tests/doorkit/door_fixture.h"
 #include "tests/wall/wall_fixture.h"
 
@@ -130,6 +134,44 @@ TEST_F(Wall, AWallHeldByAnotherProgramIsNeverEmptied) {
   EXPECT_NE(ScreenRow(1).find("Fatal disk I/O error!"), std::string::npos);
   pc::DosCloseFile(handle);
   EXPECT_EQ(folder.ReadWall(), old);
+}
+
+TEST_F(Wall, WallThatCannotBeMadeEndsWithLevel99) {
+  // A folder where the new wall cannot be written beside.
+  std::filesystem::create_directory(folder.File("GLYPHRAC.$$$"));
+  Boot("{Enter}");
+  EXPECT_EQ(ExitLevelOf(LoadWall), 99);
+  EXPECT_NE(ScreenRow(1).find("Fatal disk I/O error!"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder.File("GLYPHRAC.DAT")));
+}
+
+// Another node holds the lock while it replaces the wall.
+uint16_t otherNodeLock = pc::kNoHandle;
+void HoldLockAsAnotherNode() {
+  ASSERT_EQ(pc::DosOpenFile("GLYPHRAC.LCK", 0x12, &otherNodeLock), 0);
+}
+
+TEST_F(Wall, AddWaitsForAnotherNodesLock) {
+  Boot("mine{Enter}");
+  LoadWall();
+  HoldLockAsAnotherNode();
+  pc::ScheduleAfter(2 * pc::kNsPerSecond, [] { pc::DosCloseFile(otherNodeLock); });
+  AddWallLine();
+  EXPECT_GE(pc::MachineNowNs(), 2 * pc::kNsPerSecond);
+  std::vector<std::string> expected = Defaults(9);
+  expected.push_back("mine");
+  EXPECT_EQ(folder.ReadWall(), WallBytes(expected));
+}
+
+TEST_F(Wall, LockNeverFreedIsAnErrorAndTheWallStaysAsItWas) {
+  Boot("mine{Enter}");
+  LoadWall();
+  const std::string before = folder.ReadWall();
+  HoldLockAsAnotherNode();
+  EXPECT_EQ(ExitLevelOf(AddWallLine), 5);
+  EXPECT_TRUE(pc::RunTimeErrorPending());
+  EXPECT_EQ(folder.ReadWall(), before);
+  pc::DosCloseFile(otherNodeLock);
 }
 
 TEST_F(Wall, NewLineGoesOnTheWallAsItIsNowOnDisk) {
