@@ -5,6 +5,8 @@
 // (a program that shrank its block below kTransferAreaEnd paragraphs), or
 // with no program loaded, each use takes a block from DOS and gives it back
 // at its end, so that nothing stays in the way of the block growing again.
+// There is one area: hold a lease only around a DOS call of your own, not
+// around calls of the runtime's, which use the same memory.
 #pragma once
 #include <cstdint>
 
