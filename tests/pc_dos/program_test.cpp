@@ -101,7 +101,7 @@ TEST_F(ProgramTest, EnvironmentBlockHoldsTheStringsComspecAndTheProgramPath) {
       {{}, {"COMSPEC=C:\\COMMAND.COM"}},
       {{"PATH=C:\\DOS", "PCEXPRESS=C:\\PCE"},
        {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS", "PCEXPRESS=C:\\PCE"}},
-      {{"COMSPEC=C:\\4DOS.COM", "", "TMP=C:\\TMP"}, {"COMSPEC=C:\\4DOS.COM", "TMP=C:\\TMP"}},
+      {{"COMSPEC=C:\\OTHER.COM", "", "TMP=C:\\TMP"}, {"COMSPEC=C:\\OTHER.COM", "TMP=C:\\TMP"}},
   };
   for (const Case& c : cases) {
     pc::LoadProgram({"d:/doors/glyph.exe"}, c.given);
