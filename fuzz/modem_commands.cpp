@@ -36,6 +36,7 @@ class SinkPort : public pc::SerialPortEnd {
 // An escape byte followed by an operation byte plays the remote or the
 // clock instead of being typed.
 constexpr uint8_t kEventEscape = 0xFE;
+constexpr int64_t kDrainNs = 3600 * pc::kNsPerSecond;
 
 }  // namespace
 
@@ -43,9 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<pc::ModemCommand> commands;
   pc::ParseCommandLine(std::string_view(reinterpret_cast<const char*>(data), size), commands);
 
-  pc::MachineConfig config;
-  config.clock.mode = pc::ClockMode::kManual;
-  pc::ResetMachine(config);
+  static const bool machineBuilt = [] {
+    pc::MachineConfig config;
+    config.clock.mode = pc::ClockMode::kManual;
+    pc::ResetMachine(config);
+    return true;
+  }();
+  (void)machineBuilt;
   auto owned = std::make_unique<pc::ScriptedNetwork>(size > 0 && (data[0] & 1));
   pc::ScriptedNetwork* net = owned.get();
   SinkPort port;
@@ -89,6 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     modem.Attach(nullptr);
   }
-  pc::ResetMachine(config);
+  // Events the modem left behind find it gone and do nothing; run them out.
+  pc::AdvanceClockNs(kDrainNs);
+  pc::RunDueEvents();
   return 0;
 }
