@@ -1,4 +1,6 @@
 // Cells, cursors and scrolling in text video memory.
+#include <cstring>
+
 #include "pc/bios/bios_data.h"
 #include "pc/bios/speaker_ports.h"
 #include "pc/bios/video.h"
@@ -30,17 +32,17 @@ void MoveHardwareCursor(uint8_t page) {
   c.regs[kCrtcCursorLow] = uint8_t(position & 0xFF);
 }
 
+// Rows and columns have been clamped to the screen by the caller.
 void CopyRow(uint8_t page, int to, int from, int left, int right) {
-  for (int col = left; col <= right; ++col) {
-    uint8_t* dst = CellAt(page, to, col);
-    const uint8_t* src = CellAt(page, from, col);
-    dst[0] = src[0];
-    dst[1] = src[1];
-  }
+  std::memmove(CellAt(page, to, left), CellAt(page, from, left), size_t(right - left + 1) * 2);
 }
 
 void BlankRow(uint8_t page, int row, int left, int right, uint8_t attr) {
-  for (int col = left; col <= right; ++col) WriteCell(page, row, col, kBlank, attr);
+  uint8_t* cell = CellAt(page, row, left);
+  for (int col = left; col <= right; ++col, cell += 2) {
+    cell[0] = kBlank;
+    cell[1] = attr;
+  }
 }
 
 // Clamps the rectangle to the screen; false when nothing is left of it.

@@ -63,8 +63,8 @@ void InstallCoreDevices(Machine& m) {
   for (int n = 0; n < 256; ++n) SetVector(uint8_t(n), FarPtr{kRomSegment, kDummyIret});
   for (int irq = 0; irq < 16; ++irq) {
     uint8_t vector = uint8_t(irq < 8 ? 0x08 + irq : 0x70 + irq - 8);
-    SetVector(vector, AllocateNativeStub([vector](Regs&) { UnclaimedIrq(vector); },
-                                         "unclaimed IRQ"));
+    SetVector(vector,
+              AllocateNativeStub([vector](Regs&) { UnclaimedIrq(vector); }, "unclaimed IRQ"));
   }
 }
 

@@ -76,7 +76,12 @@ struct Machine {
   Machine& operator=(const Machine&) = delete;
 };
 
-Machine& TheMachine();
+// The machine is built on first use when no one built it before.
+extern Machine* g_currentMachine;
+Machine& BuildDefaultMachine();
+inline Machine& TheMachine() {
+  return g_currentMachine ? *g_currentMachine : BuildDefaultMachine();
+}
 bool MachineExists();
 // Throws away the machine and builds a fresh one with the core devices
 // (memory, vector table, PIC pair, clock). Subsystems install themselves on

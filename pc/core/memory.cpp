@@ -22,8 +22,6 @@ inline void WatchRead(uint32_t linear) {
 
 }  // namespace
 
-uint8_t* MemoryAt(uint32_t linear) { return &TheMachine().memory.bytes[linear & kAddressMask]; }
-
 uint8_t PeekByte(uint16_t segment, uint16_t offset) {
   uint32_t a = Linear(segment, offset);
   WatchRead(a);

@@ -31,8 +31,14 @@ struct Memory {
   uint8_t bytes[kMemorySize];
 };
 
-// Raw access by linear address, for block copies. The caller keeps within 1 MiB.
-uint8_t* MemoryAt(uint32_t linear);
+// Raw access by linear address, for block copies and the machine's own
+// devices (no poll is counted). The caller keeps within 1 MiB.
+// The memory of the current machine.
+extern uint8_t* g_memoryBase;
+uint8_t* BuildDefaultMemory();
+inline uint8_t* MemoryAt(uint32_t linear) {
+  return (g_memoryBase ? g_memoryBase : BuildDefaultMemory()) + (linear & kAddressMask);
+}
 
 // Typed access. Reads inside the BIOS data area bring it up to date first
 // (the tick count), and count as a poll for the idle detector.

@@ -25,8 +25,7 @@ void LineFeed(const ConsoleWindow& w, ScreenPos& p) {
   }
 }
 
-void PutChar(uint8_t ch, ScreenPos& p) {
-  ConsoleWindow w = CurrentWindow();
+void PutChar(uint8_t ch, ScreenPos& p, const ConsoleWindow& w, const DirectCells& direct) {
   switch (ch) {
     case kBell:
       ConsoleBell();
@@ -41,7 +40,13 @@ void PutChar(uint8_t ch, ScreenPos& p) {
       LineFeed(w, p);
       return;
     default:
-      DrawConsoleCell(p, ch, consoleAttr);
+      if (direct.cells && p.row < direct.rows && p.column < direct.columns) {
+        uint8_t* cell = direct.cells + (p.row * direct.columns + p.column) * 2;
+        cell[0] = ch;
+        cell[1] = consoleAttr;
+      } else {
+        DrawConsoleCell(p, ch, consoleAttr);
+      }
       if (++p.column > w.right - 1) {
         p.column = w.left - 1;
         LineFeed(w, p);
@@ -54,7 +59,10 @@ void PutChar(uint8_t ch, ScreenPos& p) {
 
 void WriteConsoleBytes(std::string_view bytes) {
   ScreenPos p = ReadConsoleCursor();
-  for (char c : bytes) PutChar(uint8_t(c), p);
+  // Nothing a character does moves the window.
+  ConsoleWindow w = CurrentWindow();
+  DirectCells direct = DirectConsoleCells();
+  for (char c : bytes) PutChar(uint8_t(c), p, w, direct);
   SetConsoleCursor(p);
 }
 

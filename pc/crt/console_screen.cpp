@@ -4,6 +4,7 @@
 #include "pc/bios/speaker_ports.h"
 #include "pc/bios/video.h"
 #include "pc/core/interrupts.h"
+#include "pc/core/memory.h"
 #include "pc/crt/console.h"
 
 namespace pc {
@@ -85,6 +86,12 @@ void ScrollConsoleUp(int lines, uint8_t attr, int top, int left, int bottom, int
   r.set_dh(uint8_t(bottom));
   r.set_dl(uint8_t(right));
   CallInterrupt(kInterruptVideo, r);
+}
+
+DirectCells DirectConsoleCells() {
+  if (consoleViaBios) return DirectCells{};
+  return DirectCells{MemoryAt(Linear(TextSegment(), PageOffset(kConsolePage))), TextRows(),
+                     TextColumns()};
 }
 
 uint8_t ConsoleAttrAt(ScreenPos p) {

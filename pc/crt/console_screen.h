@@ -19,6 +19,14 @@ void BlankConsoleSpan(int row, int fromColumn, int toColumn, uint8_t attr);
 // Scrolls the rectangle up by lines (0: blanks it), new rows in attr.
 void ScrollConsoleUp(int lines, uint8_t attr, int top, int left, int bottom, int right);
 uint8_t ConsoleAttrAt(ScreenPos p);
+
+// Page 0's cells for direct writing, looked up once for a run of characters;
+// cells is null when the console writes through the video BIOS.
+struct DirectCells {
+  uint8_t* cells = nullptr;
+  int rows = 0, columns = 0;
+};
+DirectCells DirectConsoleCells();
 void ConsoleBell();
 
 }  // namespace pc
