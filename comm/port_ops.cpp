@@ -36,7 +36,11 @@ uint8_t TakeModemStatus(ComPort& port, uint8_t keepMask) {
   return result;
 }
 
-bool CarrierDetect(ComPort& port) { return (TakeModemStatus(port, 0xFF) & kMsrDcd) != 0; }
+namespace {
+constexpr uint8_t kKeepEveryBit = 0xFF;
+}  // namespace
+
+bool CarrierDetect(ComPort& port) { return (TakeModemStatus(port, kKeepEveryBit) & kMsrDcd) != 0; }
 
 bool TransmitterEmpty(ComPort& port) {
   port.lineStatus = PortDriver.ReadLineStatus(port);

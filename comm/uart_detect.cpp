@@ -16,6 +16,11 @@ constexpr uint8_t kSubmodelNotPs2Bit = 0x80;
 constexpr uint8_t kAtClassModel = 0xFC;
 constexpr uint8_t kLastAtSubmodel = 3;  // FCh models above it are PS/2s
 
+// Interrupt identification bits 7 and 6 with the FIFO asked for.
+constexpr uint8_t kNoFifo = 0;
+constexpr uint8_t kFifoUnusable = 2;
+constexpr uint8_t kFifoWorking = 3;
+
 }  // namespace
 
 const char* UartTypeName(uint8_t type) {
@@ -64,11 +69,11 @@ uint8_t DetectUartType(uint16_t base, bool checkPresence) {
     UartOut(base, kUartFifoControl, kFifoDisable);
   }
   switch (after >> kIirFifoShift) {
-    case 0:
+    case kNoFifo:
       return kUart16450;
-    case 2:
+    case kFifoUnusable:
       return kUart16550;
-    case 3:
+    case kFifoWorking:
       return kUart16550A;
     default:
       // 01 is no FIFO state of the family; the FIFO is not to be trusted.
