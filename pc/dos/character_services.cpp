@@ -78,6 +78,33 @@ void DosWriteString(Regs& regs) {
   regs.set_al(kStringEnd);
 }
 
+void DosBufferedInput(Regs& regs) {
+  // DS:DX: the room (characters with the CR), then the count DOS puts in,
+  // then the characters and the CR.
+  constexpr uint16_t kRoom = 0;
+  constexpr uint16_t kCount = 1;
+  constexpr uint16_t kText = 2;
+  constexpr uint8_t kCr = 0x0D;
+  uint8_t room = PeekByte(regs.ds, uint16_t(regs.dx + kRoom));
+  if (room == 0) return;
+  std::string line;
+  DosError error = kErrNone;
+  SftEntry* in = FileOfHandle(kStandardInput, &error);
+  if (in && in->device == DeviceKind::kCon) {
+    line = ReadConsoleLine(size_t(room - 1));
+  } else {
+    for (;;) {
+      uint8_t c = 0;
+      size_t got = 0;
+      if (ReadHandle(kStandardInput, &c, 1, &got) != kErrNone || got == 0 || c == kCr) break;
+      if (line.size() < size_t(room - 1)) line.push_back(char(c));
+    }
+  }
+  PokeByte(regs.ds, uint16_t(regs.dx + kCount), uint8_t(line.size()));
+  CopyToMemory(regs.ds, uint16_t(regs.dx + kText), line.data(), uint32_t(line.size()));
+  PokeByte(regs.ds, uint16_t(regs.dx + kText + line.size()), kCr);
+}
+
 void DosInputStatus(Regs& regs) { regs.set_al(InputWaiting() ? kInputWaiting : kNoInput); }
 
 }  // namespace pc

@@ -32,7 +32,9 @@ uint8_t ReadKey() {
   return r.al();
 }
 
-void ReadCookedLine(std::string& line) {
+}  // namespace
+
+std::string ReadConsoleLine(size_t maxChars) {
   std::string text;
   for (;;) {
     uint8_t c = ReadKey();
@@ -57,16 +59,14 @@ void ReadCookedLine(std::string& line) {
       }
       continue;
     }
-    if (text.size() >= kMaxLineChars) continue;
+    if (text.size() >= maxChars) continue;
     text.push_back(char(c));
     Echo(c);
   }
   Echo(kCr);
   Echo(kLf);
-  line = text + "\r\n";
+  return text;
 }
-
-}  // namespace
 
 void ConsoleWriteBytes(const uint8_t* data, size_t count) {
   for (size_t i = 0; i < count; ++i) Echo(data[i]);
@@ -79,7 +79,7 @@ size_t ConsoleReadBytes(uint8_t* data, size_t count, bool raw) {
     return count;
   }
   std::string& pending = Dos().consoleLine;
-  if (pending.empty()) ReadCookedLine(pending);
+  if (pending.empty()) pending = ReadConsoleLine(kMaxLineChars) + "\r\n";
   size_t n = std::min(count, pending.size());
   std::copy(pending.begin(), pending.begin() + long(n), data);
   pending.erase(0, n);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -17,6 +18,10 @@ void ConsoleWriteBytes(const uint8_t* data, size_t count);
 // echoed, ended by Enter and handed out as the line and CR LF over as many
 // reads as the caller needs. No keyboard BIOS: nothing is read.
 size_t ConsoleReadBytes(uint8_t* data, size_t count, bool raw);
+
+// One line typed at the keyboard, edited and echoed as cooked input is, of
+// at most maxChars characters (more are not taken); without its CR.
+std::string ReadConsoleLine(size_t maxChars);
 
 // A key waits in the keyboard buffer, or cooked input waits to be read.
 bool ConsoleInputReady();

@@ -115,6 +115,7 @@ std::array<Service, 256> BuildTable() {
   table[0x07] = DosReadChar;
   table[0x08] = DosReadChar;
   table[0x09] = DosWriteString;
+  table[0x0A] = DosBufferedInput;
   table[0x0B] = DosInputStatus;
   table[0x0E] = DosSelectDrive;
   table[0x19] = DosCurrentDrive;

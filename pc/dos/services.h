@@ -16,6 +16,7 @@ void DosWriteChar(Regs& regs);      // 02h
 void DosDirectConsole(Regs& regs);  // 06h
 void DosReadChar(Regs& regs);       // 07h, 08h
 void DosWriteString(Regs& regs);    // 09h
+void DosBufferedInput(Regs& regs);  // 0Ah
 void DosInputStatus(Regs& regs);    // 0Bh
 
 // Files by handle.

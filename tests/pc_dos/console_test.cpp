@@ -97,6 +97,17 @@ TEST_F(ConsoleTest, CharacterServicesFollowStandardInputAndOutput) {
   EXPECT_EQ(screen, "ABCz");
 }
 
+TEST_F(ConsoleTest, BufferedInputStopsTakingCharactersWhenTheBufferIsFull) {
+  keys = "abcd\b\bxyz\r";
+  pc::PokeByte(kScratchSegment, kBufferOffset, 4);  // three characters and the CR
+  Dos(0x0A00, 0, 0, kBufferOffset);
+  EXPECT_EQ(pc::PeekByte(kScratchSegment, kBufferOffset + 1), 3);
+  std::string text(4, '\0');
+  pc::CopyFromMemory(kScratchSegment, kBufferOffset + 2, text.data(), 4);
+  EXPECT_EQ(text, "axy\r");
+  EXPECT_EQ(screen, "abc\b \b\b \bxy\r\n");
+}
+
 TEST_F(ConsoleTest, DefaultCriticalErrorHandlerAnswersFail) {
   pc::InstallDos();  // the default handlers again
   pc::Regs r;
