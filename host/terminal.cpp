@@ -1,5 +1,6 @@
 #include "host/terminal.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -17,6 +18,9 @@ constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J";
 // Attributes reset, the terminal's own cursor shape, cursor shown, wrap on,
 // normal screen.
 constexpr char kLeaveSequence[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+// How long a write waits for a terminal that takes no more before giving up.
+constexpr int kWriteStallMs = 1000;
 
 constexpr int kPassOnSignals[] = {SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
                                   SIGABRT, SIGHUP,  SIGTERM, SIGINT};
@@ -38,6 +42,9 @@ void WriteRaw(const char* data, size_t size) {
     ssize_t n = write(g_outFd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      // A terminal left non-blocking by someone else: wait until it takes more.
+      pollfd ready{g_outFd, POLLOUT, 0};
+      if (errno == EAGAIN && poll(&ready, 1, kWriteStallMs) > 0) continue;
       return;
     }
     data += n;
