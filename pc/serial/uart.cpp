@@ -208,6 +208,8 @@ void Uart::WriteFifoControl(uint8_t value) {
   }
   RestartCharTimeout(Now());
   UpdateIrq();
+  // Emptied or grown: an unpaced receiver has room for the line again.
+  if (!paced_ && line_ && CanReceive()) line_->PortReady();
 }
 
 void Uart::WriteLineControl(uint8_t value) {

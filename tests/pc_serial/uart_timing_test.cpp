@@ -119,6 +119,16 @@ TEST_F(UartTiming, UnpacedLineMovesBytesAtOnceWithoutOverrun) {
   EXPECT_EQ(In(kUartLineStatus) & kLsrOverrun, 0);
 }
 
+TEST_F(UartTiming, UnpacedFifoTakesSixteenAndRefillsWhenCleared) {
+  Build(UartType::k16550A, /*paced=*/false);
+  peer->Send(std::string(40, 'f'));
+  EXPECT_EQ(peer->pendingToSend(), 39u);  // one holding register
+  Out(kUartInterruptId, kFcrEnable);      // the switch empties it; sixteen fit now
+  EXPECT_EQ(peer->pendingToSend(), 23u);
+  Out(kUartInterruptId, kFcrEnable | kFcrClearReceive);
+  EXPECT_EQ(peer->pendingToSend(), 7u);
+}
+
 TEST_F(UartTiming, EachTypeShowsItsDifferences) {
   struct Case {
     UartType type;
