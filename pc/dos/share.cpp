@@ -1,6 +1,7 @@
 #include "pc/dos/share.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,16 +24,31 @@ enum FactByte : off_t {
   kFactCount = kSharingModeByte,
 };
 
-bool SetLock(int fd, short type, off_t start, off_t length, bool wait) {
+bool SetLock(int fd, short type, off_t start, off_t length) {
   struct flock fl = {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = start;
   fl.l_len = length;
   for (;;) {
-    if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
+    if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
     if (errno != EINTR) return false;
   }
+}
+
+// The guard is held only while another open tests and sets its facts, so
+// it comes free at once; but a process stopped in that moment must not
+// stop us. After a short spin the open goes on unguarded, which is safe:
+// facts are set before they are tested.
+constexpr int kGuardAttempts = 1000;
+
+bool TakeGuard(int fd) {
+  for (int attempt = 0; attempt < kGuardAttempts; ++attempt) {
+    if (SetLock(fd, F_WRLCK, kGuardByte, 1)) return true;
+    if (errno != EAGAIN && errno != EACCES) return false;
+    sched_yield();
+  }
+  return false;
 }
 
 // Whether another open file description holds a lock on the range.
@@ -66,11 +82,11 @@ void HoldFacts(int fd, const ShareHolders& mine) {
       {mine.compat, kCompatByte},         {mine.sharingMode, kSharingModeByte},
   };
   for (const auto& [held, fact] : facts) {
-    if (held) SetLock(fd, F_RDLCK, kLockBase + fact, 1, false);
+    if (held) SetLock(fd, F_RDLCK, kLockBase + fact, 1);
   }
 }
 
-void DropFacts(int fd) { SetLock(fd, F_UNLCK, kLockBase + 1, kFactCount, false); }
+void DropFacts(int fd) { SetLock(fd, F_UNLCK, kLockBase + 1, kFactCount); }
 
 }  // namespace
 
@@ -106,12 +122,12 @@ ShareOutcome DecideShare(const ShareHolders& others, uint8_t access, uint8_t sha
 
 ShareOutcome AcquireShare(int fd, bool fdReadable, bool fdWritable, uint8_t access, uint8_t sharing,
                           bool readOnlyFile) {
-  bool guarded = fdWritable && SetLock(fd, F_WRLCK, kGuardByte, 1, true);
+  bool guarded = fdWritable && TakeGuard(fd);
   ShareHolders mine = HoldingsOf(access, sharing, readOnlyFile);
   if (fdReadable) HoldFacts(fd, mine);
   ShareOutcome outcome = DecideShare(OthersOf(fd), access, sharing, readOnlyFile);
   if (outcome != ShareOutcome::kGranted) DropFacts(fd);
-  if (guarded) SetLock(fd, F_UNLCK, kGuardByte, 1, false);
+  if (guarded) SetLock(fd, F_UNLCK, kGuardByte, 1);
   return outcome;
 }
 

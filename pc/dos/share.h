@@ -5,7 +5,10 @@
 // with read access, with write access, denying reading, denying writing, in
 // compatibility mode, in a sharing mode. A new open tests the other opens'
 // bytes and takes its own under a short exclusive lock on a guard byte, so
-// test and set are one step. Plain Linux programs are not affected: the
+// test and set are one step. Its own bytes are set before the test, so that
+// even without the guard (a descriptor that cannot be written, or a guard
+// that does not come free) two racing opens can both fail but never both
+// succeed. Plain Linux programs are not affected: the
 // locks are advisory and lie where no data is.
 #pragma once
 #include <cstdint>

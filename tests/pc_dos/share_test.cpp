@@ -260,6 +260,23 @@ TEST_F(ShareTest, CriticalErrorAbortEndsTheProgram) {
   EXPECT_EQ(Dos(0x4D00).ah(), 2);  // ended by a critical error
 }
 
+TEST_F(ShareTest, AGuardHeldByAStoppedProcessDoesNotStopAnOpen) {
+  // Another descriptor takes the guard byte and never lets go, as a process
+  // stopped in the middle of an open would.
+  int stuck = open((folder / "SHARED.DAT").c_str(), O_RDWR);
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = off_t(1) << 62;
+  fl.l_len = 1;
+  ASSERT_EQ(fcntl(stuck, F_OFD_SETLK, &fl), 0);
+  int h = Open("SHARED.DAT", 0x12);
+  EXPECT_EQ(h, 3);
+  EXPECT_EQ(Open("SHARED.DAT", 0x40), -5);  // and sharing still holds
+  Close(h);
+  close(stuck);
+}
+
 // Without write access to the descriptor there is no guard byte to take;
 // the facts are still set and tested, so a conflicting open fails.
 TEST_F(ShareTest, DescriptorsOpenedOnlyForReadingStillConflict) {
