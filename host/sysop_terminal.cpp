@@ -23,6 +23,7 @@ constexpr char kBell[] = "\a";
 struct SysopTerminal {
   int inFd = -1;
   bool attached = false;
+  bool inputOpen = false;
   KeyDecoder decoder;
   int64_t lastInputNs = 0;
   int64_t lastPaintNs = 0;
@@ -49,6 +50,7 @@ void OnInput(short revents) {
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   // End of input or a hung-up terminal: nothing more will be typed.
+  t.inputOpen = false;
   UnregisterFd(t.inFd);
 }
 
@@ -69,9 +71,14 @@ void OnTone(const pc::ToneEvent& tone) {
   WriteToTerminal(kBell);
 }
 
-void PaintIfBusy() {
+// A program that keeps busy without idling (a long listing) still shows its
+// screen and takes keys, above all the break key.
+void ServeWhileBusy() {
   SysopTerminal& t = Term();
-  if (t.attached && HostNowNs() - t.lastPaintNs >= kBusyPaintIntervalNs) PaintSysopTerminal();
+  if (!t.attached || HostNowNs() - t.lastPaintNs < kBusyPaintIntervalNs) return;
+  PaintSysopTerminal();
+  pollfd input{t.inFd, POLLIN, 0};
+  if (t.inputOpen && poll(&input, 1, 0) > 0) OnInput(input.revents);
 }
 
 }  // namespace
@@ -81,10 +88,11 @@ void AttachSysopTerminal(int inFd, SoundMode sound) {
   t = SysopTerminal{};
   t.inFd = inFd;
   t.attached = true;
+  t.inputOpen = true;
   RegisterFd(inFd, POLLIN, OnInput);
   AddHostTimer(EscapeDeadline, ExpireEscape);
   AddBeforeWait(PaintSysopTerminal);
-  pc::TheMachine().deliveryHooks.push_back(PaintIfBusy);
+  pc::TheMachine().deliveryHooks.push_back(ServeWhileBusy);
   if (sound == SoundMode::kBell) pc::SetToneListener(OnTone);
 }
 
@@ -108,6 +116,7 @@ void DetachSysopTerminal() {
   if (!t.attached) return;
   PaintSysopTerminal();
   UnregisterFd(t.inFd);
+  t.inputOpen = false;
   pc::SetToneListener(nullptr);
   t.attached = false;
 }

@@ -1,7 +1,7 @@
 // The sysop's terminal bound to the machine: what is typed goes into the
 // BIOS keyboard buffer as keystrokes, video memory is painted at the idle
-// point (and now and then while the program runs without idling), and the
-// speaker rings the terminal's bell.
+// point (input and paint are also served now and then while the program
+// runs without idling), and the speaker rings the terminal's bell.
 #pragma once
 #include "host/settings.h"
 
@@ -15,7 +15,7 @@ void PaintSysopTerminal();
 void DetachSysopTerminal();
 
 // While the program runs without reaching the idle point, the screen is
-// painted at most this often.
+// painted and the terminal's input read at most this often.
 constexpr int64_t kBusyPaintIntervalNs = 100'000'000;
 // Bells closer together than this ring once.
 constexpr int64_t kBellIntervalNs = 250'000'000;

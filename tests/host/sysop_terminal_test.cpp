@@ -11,6 +11,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "host/poller.h"
 #include "host/terminal.h"
 #include "pc/bios/bios.h"
@@ -96,6 +99,16 @@ TEST_F(SysopTerminalTest, TypedBytesBecomeBiosKeys) {
   WaitForHostEvents(1000 * kMs);  // ends when the pause is over
   EXPECT_LT(HostNowNs() - start, 500 * kMs);
   EXPECT_EQ(NextKey(), 0x011B);
+}
+
+TEST_F(SysopTerminalTest, BusyProgramStillTakesKeysAndIsPainted) {
+  // No idle point at all: the program only passes delivery points.
+  Type("\x03");
+  pc::WriteCell(0, 0, 0, 'B', 0x07);
+  std::this_thread::sleep_for(std::chrono::nanoseconds(kBusyPaintIntervalNs + 20 * kMs));
+  pc::DeliveryPoint();
+  EXPECT_NE(Drain().find('B'), std::string::npos);
+  EXPECT_EQ(NextKey(), 0x0000);  // Ctrl-Break's word in the buffer
 }
 
 TEST_F(SysopTerminalTest, ScreenIsPaintedBeforeEachWait) {
