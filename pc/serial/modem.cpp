@@ -434,24 +434,29 @@ void Modem::IncomingCall() {
   if (connected_ || ringing_) return;
   ringing_ = true;
   settings_.registers[kRegRingCount] = 0;
-  Ring();
+  Ring(MachineNowNs());
 }
 
-void Modem::Ring() {
+// The cadence chains from each ring's own time, however late it ran.
+void Modem::Ring(int64_t atNs) {
   ringEvent_ = 0;
   if (!ringing_) return;
   riOn_ = true;
   UpdateInputs();
   if (settings_.registers[kRegRingCount] < UINT8_MAX) ++settings_.registers[kRegRingCount];
   SendResult(ModemResult::kRing);
-  ringOffEvent_ = events_.After(kRingOnNs, [this] {
+  ringOffEvent_ = events_.At(atNs + kRingOnNs, [this] {
     ringOffEvent_ = 0;
     riOn_ = false;
     UpdateInputs();
   });
-  ringEvent_ = events_.After(kRingPeriodNs, [this] { Ring(); });
+  int64_t nextNs = atNs + kRingPeriodNs;
+  ringEvent_ = events_.At(nextNs, [this, nextNs] { Ring(nextNs); });
+  // No auto-answer while the port holds DTR low, unless DTR is ignored.
+  bool dteReady = portOutputs_.dtr || settings_.dtrMode == 0;
   uint8_t answerAfter = Reg(kRegAutoAnswerRings);
-  if (answerAfter && Reg(kRegRingCount) >= answerAfter && mode_ == Mode::kCommand) Answer();
+  if (answerAfter && Reg(kRegRingCount) >= answerAfter && mode_ == Mode::kCommand && dteReady)
+    Answer();
 }
 
 void Modem::StopRinging() {
@@ -498,6 +503,7 @@ void Modem::CallEnded() {
   connected_ = false;
   mode_ = Mode::kCommand;
   toNetwork_.clear();
+  networkWaiting_ = false;
   events_.Cancel(dialEvent_);
   events_.Cancel(escapeEvent_);
   escapeCount_ = 0;
@@ -534,6 +540,7 @@ void Modem::GoOnHook() {
   connected_ = false;
   mode_ = Mode::kCommand;
   toNetwork_.clear();
+  networkWaiting_ = false;
   if (wasUp && network_) network_->HangUp();
   UpdateInputs();
   if (portWaiting_) {

@@ -99,7 +99,7 @@ class Modem : public SerialLine, public NetworkPeer {
   void GoOnHook();
   void Reset();
   void StopRinging();
-  void Ring();
+  void Ring(int64_t atNs);
   void DialTimedOut();
   void UpdateInputs();
 

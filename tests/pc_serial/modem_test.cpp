@@ -205,6 +205,15 @@ TEST_F(ModemTest, AutoAnswerAfterS0Rings) {
   EXPECT_TRUE(modem->connected());
 }
 
+TEST_F(ModemTest, NoAutoAnswerWhileDtrIsLow) {
+  Command("ATE0S0=1\r");
+  Out(kUartModemControl, kMcrRts);
+  net->Call();
+  Step(12 * kSecond);
+  EXPECT_FALSE(modem->connected());
+  EXPECT_EQ(Read(), "\r\nRING\r\n\r\nRING\r\n\r\nRING\r\n");
+}
+
 TEST_F(ModemTest, NumericAndLevelZeroConnectCodes) {
   struct Case {
     const char* setup;
