@@ -277,6 +277,49 @@ TEST_F(ShareTest, AGuardHeldByAStoppedProcessDoesNotStopAnOpen) {
   close(stuck);
 }
 
+// Two processes race to hold the file alone and count in it while they do:
+// if both ever held it at once, an increment would be lost.
+TEST_F(ShareTest, DenyAllExcludesARacingProcess) {
+  constexpr int kAttempts = 1000;
+  WriteHostFile(folder / "COUNTER", std::string(4, '\0'));
+  auto race = [] {
+    int held = 0;
+    for (int i = 0; i < kAttempts; ++i) {
+      int h = Open("COUNTER", 0x12);
+      if (h < 0) continue;
+      ++held;
+      std::string bytes = Read(h, 4);
+      uint32_t value = 0;
+      memcpy(&value, bytes.data(), 4);
+      ++value;
+      usleep(20);  // hold it a while, so that an overlap would show
+      Seek(h, 0, 0);
+      Write(h, std::string(reinterpret_cast<const char*>(&value), 4));
+      Close(h);
+    }
+    return held;
+  };
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    int held = race();
+    _exit(write(report[1], &held, sizeof held) == sizeof held ? 0 : 1);
+  }
+  int mine = race();
+  int theirs = 0;
+  ASSERT_EQ(read(report[0], &theirs, sizeof theirs), ssize_t(sizeof theirs));
+  waitpid(child, nullptr, 0);
+  close(report[0]);
+  close(report[1]);
+  std::string bytes = ReadHostFile(folder / "COUNTER");
+  uint32_t total = 0;
+  memcpy(&total, bytes.data(), 4);
+  EXPECT_EQ(total, uint32_t(mine + theirs));
+  EXPECT_GT(mine, 0);
+  EXPECT_GT(theirs, 0);
+}
+
 // Without write access to the descriptor there is no guard byte to take;
 // the facts are still set and tested, so a conflicting open fails.
 TEST_F(ShareTest, DescriptorsOpenedOnlyForReadingStillConflict) {
