@@ -37,6 +37,22 @@ TEST_F(UartRegisters, NothingAtAnAbsentPortReadsAllOnes) {
   EXPECT_NE(InPort(0x3F8 + kUartLineStatus), 0xFF);
 }
 
+TEST_F(UartRegisters, PortsAsTheBbsLeftThemAndTheBiosTable) {
+  // Out of the box: 38400 8N1 with DTR and RTS up.
+  EXPECT_EQ(In(kUartLineControl), 0x03);
+  EXPECT_EQ(In(kUartModemControl), kMcrDtr | kMcrRts);
+  EXPECT_EQ(ComUart(0)->BitsPerSecond(), 38400u);
+  PresetComPort(0, UartPreset{.divisor = 12, .lineControl = 0x1A, .modemControl = kMcrDtr});
+  EXPECT_EQ(In(kUartLineControl), 0x1A);
+  EXPECT_EQ(In(kUartModemControl), kMcrDtr);
+  EXPECT_EQ(ComUart(0)->BitsPerSecond(), 9600u);
+  EXPECT_EQ(peer->outputs(), (ModemOutputs{.dtr = true}));
+  // The BIOS data area lists COM1-COM4 at 0040:0000.
+  const uint16_t bases[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(PeekWord(kBiosDataSegment, uint16_t(2 * i)), bases[i]);
+  EXPECT_EQ(InPort(0x4220 + kUartLineStatus), 0xFF);  // COM5 is not fitted by default
+}
+
 TEST_F(UartRegisters, InterruptIdentificationFollowsThePriorities) {
   Out(kUartModemControl, kMcrDtr | kMcrRts | kMcrOut2);
   peer->SetInputs({.cts = true});        // modem status change
