@@ -6,6 +6,8 @@
 namespace pc {
 
 NamedDevice DeviceForName(std::string_view dosName) {
+  // "CON:" names the device as "CON" does.
+  if (!dosName.empty() && dosName.back() == ':') dosName.remove_suffix(1);
   size_t start = dosName.find_last_of("\\/:");
   std::string_view base = start == std::string_view::npos ? dosName : dosName.substr(start + 1);
   base = base.substr(0, base.find('.'));

@@ -302,6 +302,8 @@ TEST_F(FileTest, NulSwallowsWritesAndReadsNothing) {
   EXPECT_EQ(Read(h, 5), "");
   EXPECT_FALSE(std::filesystem::exists(folder / "NUL"));
   EXPECT_EQ(Open("PRN", 1), -5);
+  EXPECT_GE(Open("nul:", 1), 0);
+  EXPECT_GE(Open("D:\\SOMEDIR\\NUL.TXT", 1), 0);  // in any folder, with any extension
 }
 
 TEST_F(FileTest, TerminateClosesHandlesAndThrowsTheErrorLevel) {
