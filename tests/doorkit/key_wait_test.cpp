@@ -180,3 +180,24 @@ TEST(TimeLeft, ByTheDosClock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KeyWait, LineErrorDropsTheRestOfWhatWasReceived) {
+  Arrive("abc");
+  scriptedLine.receiveStatus = Reported(kCommParityError);
+  EXPECT_EQ(GetKey(), 'a');
+  EXPECT_TRUE(scriptedLine.incoming.empty());
+  EXPECT_EQ(scriptedLine.receiveFlushes, 1);
+}
+
+TEST_F(KeyWait, LocalKeysComeFirst) {
+  Arrive("r");
+  pc::QueueKeyStroke(pc::StrokeForChar('l', 0));
+  EXPECT_EQ(WaitKey(), 'l');
+  EXPECT_FALSE(DoorSession.lastKeyRemote);
+  EXPECT_EQ(WaitKey(), 'r');
+  EXPECT_TRUE(DoorSession.lastKeyRemote);
+}
+
+}  // namespace

@@ -5,9 +5,12 @@
 
 #include <string>
 
+#include "console/shared_text_file.h"
 #include "doorkit/session.h"
 #include "pc/bios/bios_data.h"
 #include "pc/core/memory.h"
+#include "pc/runtime/standard_files.h"
+#include "pc/runtime/text_file.h"
 #include "tests/doorkit/door_fixture.h"
 
 namespace {
@@ -127,6 +130,35 @@ TEST_F(OutputPath, FlushInputEmptiesKeyboardBufferAndReceiveSide) {
   EXPECT_EQ(scriptedLine.receiveFlushes, 1);
   PurgeOutput();
   EXPECT_EQ(scriptedLine.transmitFlushes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OutputPath, DosConsoleModeWritesEachByteThroughTheFastConsoleService) {
+  DoorSession.localOutputMode = kLocalOutputDosConsole;
+  WriteText(PString("\x1b[5;5Hx"));
+  // No ANSI driver behind DOS here: the sequence shows as characters.
+  EXPECT_EQ(ScreenRow(1).substr(0, 8), "\x1b[5;5Hx ");
+  EXPECT_EQ(scriptedLine.sent, "\x1b[5;5Hx");
+}
+
+TEST_F(OutputPath, UnknownLocalModeWritesNothingLocally) {
+  DoorSession.localOutputMode = 2;
+  WriteText(PString("abc"));
+  EXPECT_EQ(ScreenRow(1), std::string(80, ' '));
+  EXPECT_EQ(scriptedLine.sent, "abc");
+}
+
+TEST_F(OutputPath, SelectInternalEmulatorClosesTheConsoleFile) {
+  DoorSession.localOutputMode = kLocalOutputDosConsole;
+  pc::AssignConsole(DoorSession.consoleFile);
+  pc::Rewrite(DoorSession.consoleFile);
+  ASSERT_EQ(TextFileState(DoorSession.consoleFile), kTextStateOutput);
+  SelectInternalEmulator();
+  EXPECT_EQ(DoorSession.localOutputMode, kLocalOutputEmulator);
+  EXPECT_EQ(TextFileState(DoorSession.consoleFile), kTextStateClosed);
 }
 
 }  // namespace
