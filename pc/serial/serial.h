@@ -16,9 +16,9 @@ struct ComPortAddress {
   uint16_t base;
   int irq;
 };
-// COM1-COM4 where every PC has them. COM5-COM8 sit at the addresses the
-// Micro Channel machines gave them (4220h, 4228h, 5220h, 5228h), on IRQ 3,
-// which is where the door's serial library looks for them.
+// COM1-COM4 where every PC has them. COM5-COM8 at the addresses PS/2-class
+// machines gave them (4220h, 4228h, 5220h, 5228h), on IRQ 3, which is where
+// the door's serial library looks for them.
 constexpr std::array<ComPortAddress, kComPortCount> kComPortAddresses = {{
     {0x3F8, 4},
     {0x2F8, 3},
