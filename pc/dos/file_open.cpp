@@ -169,9 +169,8 @@ DosError OpenDosFile(const std::string& dosName, uint8_t openMode, CreateKind ki
     close(h.fd);
     return e;
   }
-  if (creating && (attributes & kAttrReadOnly)) {
-    struct stat st;
-    if (fstat(h.fd, &st) == 0) fchmod(h.fd, st.st_mode & ~kWriteBits);
+  if (creating && (attributes & kAttrReadOnly) && fstat(h.fd, &st) == 0) {
+    fchmod(h.fd, st.st_mode & ~kWriteBits);
   }
 
   SftEntry& e = Dos().sft[sftIndex];
