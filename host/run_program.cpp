@@ -42,6 +42,44 @@ void AtProcessExit() {
   WriteDumpOnce();
 }
 
+// The machine's screen on the terminal, or headless with the dump armed.
+bool AttachScreen(const HostSettings& settings, const char* self) {
+  if (settings.screen == ScreenMode::kDump) {
+    SetScreenDumpPath(settings.dumpPath);
+    g_dumpPending = 1;
+    SetLastWords(WriteDumpOnce);
+  }
+  if (settings.screen == ScreenMode::kTty) {
+    if (!OpenSysopTerminal(STDIN_FILENO, STDOUT_FILENO)) {
+      fprintf(stderr, "%s: VPC_SCREEN: cannot take over the terminal\n", self);
+      return false;
+    }
+    AttachSysopTerminal(STDIN_FILENO, settings.sound);
+  }
+  return true;
+}
+
+// The last paint and the terminal given back, or the dump written.
+void DetachScreen(const HostSettings& settings, const char* self) {
+  bool onTerminal = SysopTerminalOpen();
+  DetachSysopTerminal();
+  RestoreSysopTerminal();
+  if (onTerminal) {
+    // As on a PC, the program's last screen stays in view after it ended.
+    std::string text = ScreenAsText(ReadScreen());
+    fwrite(text.data(), 1, text.size(), stdout);
+    fflush(stdout);
+  }
+  if (g_dumpPending) {
+    g_dumpPending = 0;
+    if (!WriteScreenDump()) {
+      fprintf(stderr, "%s: VPC_SCREEN: the screen dump %s could not be written\n", self,
+              settings.dumpPath.c_str());
+    }
+  }
+  SetLastWords(nullptr);
+}
+
 }  // namespace
 
 std::string DosProgramName(const char* hostPath) {
@@ -80,50 +118,24 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)()) {
     fprintf(stderr, "%s: no setting is called %s; it is ignored\n", self, name.c_str());
   }
 
+  // Descriptors are registered from here on (the terminal, serial lines).
+  ClearPoller();
   pc::BootMachine(settings.config);
   std::vector<std::string> args{DosProgramName(self)};
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   pc::LoadProgram(args, environment);
 
   static Poller poller;
-  ClearPoller();
   pc::SetHostBridge(&poller);
   InstallTerminalSignals();
   static bool exitHookSet = false;
   if (!exitHookSet) std::atexit(AtProcessExit);
   exitHookSet = true;
-  if (settings.screen == ScreenMode::kDump) {
-    SetScreenDumpPath(settings.dumpPath);
-    g_dumpPending = 1;
-    SetLastWords(WriteDumpOnce);
-  }
-  if (settings.screen == ScreenMode::kTty) {
-    if (!OpenSysopTerminal(STDIN_FILENO, STDOUT_FILENO)) {
-      fprintf(stderr, "%s: VPC_SCREEN: cannot take over the terminal\n", self);
-      return kBadSettingsExitStatus;
-    }
-    AttachSysopTerminal(STDIN_FILENO, settings.sound);
-  }
+  if (!AttachScreen(settings, self)) return kBadSettingsExitStatus;
 
   int level = pc::RunProgram(programMain);
 
-  bool onTerminal = SysopTerminalOpen();
-  DetachSysopTerminal();
-  RestoreSysopTerminal();
-  if (onTerminal) {
-    // As on a PC, the program's last screen stays in view after it ended.
-    std::string text = ScreenAsText(ReadScreen());
-    fwrite(text.data(), 1, text.size(), stdout);
-    fflush(stdout);
-  }
-  if (g_dumpPending) {
-    g_dumpPending = 0;
-    if (!WriteScreenDump()) {
-      fprintf(stderr, "%s: VPC_SCREEN: the screen dump %s could not be written\n", self,
-              settings.dumpPath.c_str());
-    }
-  }
-  SetLastWords(nullptr);
+  DetachScreen(settings, self);
   RemoveTerminalSignals();
   pc::SetHostBridge(nullptr);
   ClearPoller();
