@@ -160,6 +160,7 @@ std::array<Service, 256> BuildTable() {
   table[0x59] = DosExtendedError;
   table[0x5A] = DosCreateUnique;
   table[0x5B] = DosCreateNew;
+  table[0x5C] = DosLockRecord;
   table[0x62] = DosGetPsp;
   table[0x67] = DosSetHandleCount;
   return table;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/core/machine.h"
@@ -41,6 +42,7 @@ struct SftEntry {
   uint8_t drive = 0;     // 0 = A:
   uint16_t ownerPsp = 0;
   std::string hostPath;
+  std::vector<std::pair<uint32_t, uint32_t>> lockedRanges;  // offset, length (5Ch)
 };
 
 // A find-first in progress; the DTA holds its number and position.

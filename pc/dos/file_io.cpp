@@ -8,6 +8,7 @@
 #include "pc/dos/console_device.h"
 #include "pc/dos/dos_state.h"
 #include "pc/dos/handles.h"
+#include "pc/dos/record_locks.h"
 #include "pc/dos/share.h"
 
 namespace pc {
@@ -27,6 +28,7 @@ DosError ReadHandle(uint16_t handle, uint8_t* data, size_t count, size_t* got) {
     case DeviceKind::kNone:
       break;
   }
+  if (RangeLockedByOthers(*file, file->position, uint32_t(count), false)) return kErrLockViolation;
   ssize_t n = pread(file->fd, data, count, off_t(file->position));
   if (n < 0) return errno == EIO ? kErrReadFault : DosErrorForErrno(errno);
   *got = size_t(n);
@@ -57,6 +59,7 @@ DosError WriteHandle(uint16_t handle, const uint8_t* data, size_t count, size_t*
     return kErrNone;
   }
   size_t want = std::min<size_t>(count, kMaxDosFileSize - file->position);
+  if (RangeLockedByOthers(*file, file->position, uint32_t(want), true)) return kErrLockViolation;
   ssize_t n = pwrite(file->fd, data, want, off_t(file->position));
   if (n < 0 && errno != ENOSPC && errno != EDQUOT) {
     return errno == EIO ? kErrWriteFault : DosErrorForErrno(errno);

@@ -35,6 +35,7 @@ void DosRename(Regs& regs);          // 56h
 void DosFileTime(Regs& regs);        // 57h
 void DosCreateUnique(Regs& regs);    // 5Ah
 void DosCreateNew(Regs& regs);       // 5Bh
+void DosLockRecord(Regs& regs);      // 5Ch
 void DosSetHandleCount(Regs& regs);  // 67h
 
 // Searches.

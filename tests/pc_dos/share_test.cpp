@@ -52,6 +52,19 @@ const char* const kReadOnlyGrid[5] = {
     /* deny none */ "YNYNY",
 };
 
+// 5Ch: 0, or the error code.
+int LockRange(int handle, uint32_t offset, uint32_t length, uint8_t function = 0) {
+  pc::Regs r;
+  r.ax = uint16_t(0x5C00 | function);
+  r.bx = uint16_t(handle);
+  r.cx = uint16_t(offset >> 16);
+  r.dx = uint16_t(offset);
+  r.si = uint16_t(length >> 16);
+  r.di = uint16_t(length);
+  pc::MsDos(r);
+  return r.carry() ? r.ax : 0;
+}
+
 // A child process with its own copy of the machine that opens and closes
 // the file on command.
 class Holder {
@@ -87,6 +100,16 @@ class Holder {
     EXPECT_EQ(read(replies_, &result, sizeof result), ssize_t(sizeof result));
     return result;
   }
+  // Locks a range of the child's last opened handle (5Ch); 0 or the error.
+  int Lock(uint32_t offset, uint32_t length) {
+    char command = 'l';
+    uint32_t range[2] = {offset, length};
+    EXPECT_EQ(write(commands_, &command, 1), 1);
+    EXPECT_EQ(write(commands_, range, sizeof range), ssize_t(sizeof range));
+    int result = 0;
+    EXPECT_EQ(read(replies_, &result, sizeof result), ssize_t(sizeof result));
+    return result;
+  }
   void CloseAll() {
     char command = 'c';
     EXPECT_EQ(write(commands_, &command, 1), 1);
@@ -106,6 +129,10 @@ class Holder {
         if (read(in, &mode, 1) != 1) _exit(1);
         result = dostest::Open(name_, uint8_t(mode));
         if (result >= 0) handles.push_back(result);
+      } else if (command == 'l') {
+        uint32_t range[2] = {};
+        if (read(in, range, sizeof range) != ssize_t(sizeof range)) _exit(1);
+        result = LockRange(handles.empty() ? 0 : handles.back(), range[0], range[1]);
       } else {
         for (int h : handles) dostest::Close(h);
         handles.clear();
@@ -318,6 +345,34 @@ TEST_F(ShareTest, DenyAllExcludesARacingProcess) {
   EXPECT_EQ(total, uint32_t(mine + theirs));
   EXPECT_GT(mine, 0);
   EXPECT_GT(theirs, 0);
+}
+
+TEST_F(ShareTest, RecordLocksOfAnotherProcessRefuseReadsWritesAndLocks) {
+  WriteHostFile(folder / "SHARED.DAT", std::string(40, '.'));
+  Holder holder("SHARED.DAT");
+  ASSERT_GE(holder.Open(0x42), 0);
+  EXPECT_EQ(holder.Lock(10, 10), 0);  // bytes 10-19
+  int h = Open("SHARED.DAT", 0x42);
+  ASSERT_EQ(h, 3);
+  EXPECT_EQ(Read(h, 10), "..........");  // bytes 0-9 are free
+  Seek(h, 0, 5);
+  EXPECT_EQ(Read(h, 10), "!33");
+  Seek(h, 0, 15);
+  EXPECT_EQ(Write(h, "x"), -33);
+  Seek(h, 0, 20);
+  EXPECT_EQ(Write(h, "y"), 1);
+  EXPECT_EQ(LockRange(h, 15, 10), 33);
+  EXPECT_EQ(LockRange(h, 20, 10), 0);
+  Seek(h, 0, 20);
+  EXPECT_EQ(Read(h, 5), "y....");         // its own lock does not stop this open
+  EXPECT_EQ(LockRange(h, 21, 9, 1), 33);  // not a range it locked
+  EXPECT_EQ(LockRange(h, 20, 10, 1), 0);
+  EXPECT_EQ(holder.Lock(25, 1), 0);  // freed again for the other process
+  EXPECT_EQ(ReadHostFile(folder / "SHARED.DAT").substr(10, 10), std::string(10, '.'));
+  holder.CloseAll();  // closing drops the locks
+  Seek(h, 0, 5);
+  EXPECT_EQ(Read(h, 10), "..........");
+  Close(h);
 }
 
 // Without write access to the descriptor there is no guard byte to take;
