@@ -66,6 +66,7 @@ TEST(Glyphrack, HeadlessVisitShowsTheWallAndStoresTheLine) {
 TEST(Glyphrack, IdleCallerIsWarnedAndTimedOut) {
   WallFolder folder;
   std::string dump = folder.File("screen").string();
+  std::ofstream(folder.File("TIMEOUT.ASC"), std::ios::binary) << "Gone fishing.\r\n";
   // The machine clock runs 200 times as fast, so three minutes pass in about
   // a second.
   pid_t door =
@@ -74,6 +75,7 @@ TEST(Glyphrack, IdleCallerIsWarnedAndTimedOut) {
   std::string screen;
   for (const std::string& row : DumpRows(dump)) screen += row + "\n";
   EXPECT_NE(screen.find("Warning: Inactivity timeout in 60 sec."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Gone fishing."), std::string::npos) << screen;
   EXPECT_NE(screen.find("MORBiN: Inactivity occured at 12:0"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" on Saturday December 21, 1996."), std::string::npos) << screen;
   // The visit never finished its line: the wall is the new default one.
