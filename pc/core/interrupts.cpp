@@ -30,18 +30,34 @@ NativeTable& Natives() {
   return *t;
 }
 
+// IRET puts the interrupted flags back, also when a handler ends the program
+// from inside and the stack unwinds through it.
+struct InterruptFrame {
+  Machine& m;
+  bool savedFlag;
+  bool savedDelivering;
+  InterruptFrame(Machine& machine, bool delivering)
+      : m(machine), savedFlag(machine.interruptFlag), savedDelivering(machine.delivering) {
+    m.interruptFlag = false;
+    if (delivering) m.delivering = true;
+  }
+  ~InterruptFrame() {
+    m.interruptFlag = savedFlag;
+    m.delivering = savedDelivering;
+  }
+  InterruptFrame(const InterruptFrame&) = delete;
+  InterruptFrame& operator=(const InterruptFrame&) = delete;
+};
+
 void DeliverPendingIrqs(Machine& m) {
   while (m.interruptFlag) {
     int vector = m.pic.Acknowledge();
     if (vector < 0) return;
     // The CPU clears IF when it takes an interrupt; IRET sets it again.
-    m.interruptFlag = false;
-    m.delivering = true;
+    InterruptFrame frame(m, /*delivering=*/true);
     Regs regs;
     regs.flags = kFlagInterrupt;
-    CallInterrupt(uint8_t(vector), regs);
-    m.delivering = false;
-    m.interruptFlag = true;
+    CallFar(GetVector(uint8_t(vector)), regs);
   }
 }
 
@@ -110,11 +126,12 @@ void CallFar(FarPtr target, Regs& regs) {
 
 void CallInterrupt(uint8_t number, Regs& regs) {
   Machine& m = TheMachine();
-  // INT clears IF for the handler; IRET restores the caller's flag.
   bool saved = m.interruptFlag;
-  m.interruptFlag = false;
-  CallFar(GetVector(number), regs);
-  m.interruptFlag = saved;
+  {
+    // INT clears IF for the handler; IRET restores the caller's flag.
+    InterruptFrame frame(m, /*delivering=*/false);
+    CallFar(GetVector(number), regs);
+  }
   if (saved && !m.delivering) DeliveryPoint();
 }
 

@@ -99,7 +99,7 @@ TEST_F(CoreTest, InServiceBlocksUntilEndOfInterrupt) {
   Line(3, true);  // higher priority: nests in at once
   EXPECT_EQ(taken, (std::vector<int>{0x0C, 0x0B}));
   Pulse(3);
-  EXPECT_EQ(taken.size(), 2u);  // IRQ 3 still in service
+  EXPECT_EQ(taken.size(), 2u);       // IRQ 3 still in service
   OutPort(kPicMasterCommand, 0x63);  // specific EOI for IRQ 3
   EXPECT_EQ(taken.size(), 3u);
   OutPort(kPicMasterCommand, 0x0B);  // OCW3: read ISR
@@ -131,10 +131,10 @@ TEST_F(CoreTest, MaskedCascadeHoldsSlaveRequests) {
 
 TEST_F(CoreTest, ReinitialisedPicUsesNewVectorBase) {
   Record(0x53);
-  OutPort(kPicMasterCommand, 0x11);  // ICW1, ICW4 follows
-  OutPort(kPicMasterData, 0x50);     // ICW2
-  OutPort(kPicMasterData, 0x04);     // ICW3
-  OutPort(kPicMasterData, 0x01);     // ICW4
+  OutPort(kPicMasterCommand, 0x11);         // ICW1, ICW4 follows
+  OutPort(kPicMasterData, 0x50);            // ICW2
+  OutPort(kPicMasterData, 0x04);            // ICW3
+  OutPort(kPicMasterData, 0x01);            // ICW4
   EXPECT_EQ(InPort(kPicMasterData), 0x00);  // ICW1 cleared the mask
   Line(3, true);
   EXPECT_EQ(taken, std::vector<int>{0x53});
@@ -186,6 +186,30 @@ TEST_F(CoreTest, CalendarRoundTrips) {
   EXPECT_EQ(t.hour, 1);
   EXPECT_EQ(t.minute, 2);
   EXPECT_EQ(t.second, 3);
+}
+
+}  // namespace
+}  // namespace pc
+
+namespace pc {
+namespace {
+
+struct Thrown {};
+
+TEST(InterruptFrameTest, FlagComesBackWhenAHandlerThrows) {
+  ResetMachine();
+  SetVector(0x60, AllocateNativeStub([](Regs&) { throw Thrown{}; }));
+  EnableInterrupts();
+  Regs r;
+  EXPECT_THROW(CallInterrupt(0x60, r), Thrown);
+  EXPECT_TRUE(InterruptsEnabled());
+
+  SetVector(0x0C, AllocateNativeStub([](Regs&) { throw Thrown{}; }));
+  OutPort(kPicMasterData, 0x00);
+  TheMachine().pic.SetIrqLevel(4, true);
+  EXPECT_THROW(DeliveryPoint(), Thrown);
+  EXPECT_TRUE(InterruptsEnabled());
+  EXPECT_FALSE(TheMachine().delivering);
 }
 
 }  // namespace
