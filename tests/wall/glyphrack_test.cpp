@@ -45,18 +45,21 @@ TEST(Glyphrack, HeadlessVisitShowsTheWallAndStoresTheLine) {
   std::vector<std::string> attrs = DumpRows(dump + ".attr");
   ASSERT_GE(rows.size(), 25u);
   ASSERT_GE(attrs.size(), 25u);
-  EXPECT_EQ(rows[0].rfind("gLYPHrACK v1.o by tWIGmOTH of bRAMBLEs [bRL]!", 0), 0u);
-  EXPECT_EQ(attrs[0].substr(0, 2), "06");
-  EXPECT_EQ(rows[1].rfind(std::string(76, '='), 0), 0u);
-  EXPECT_EQ(attrs[1].substr(0, 2), "07");
-  for (int row = 2; row <= 11; ++row) {
+  // The status bar holds the top two rows: the door's title is on the first.
+  EXPECT_NE(rows[0].find("gLYPHrACK v1.o fOR pC-eXPRESS Coded by tWIGmOTH"), std::string::npos);
+  constexpr int kBar = 2;
+  EXPECT_EQ(rows[kBar + 0].rfind("gLYPHrACK v1.o by tWIGmOTH of bRAMBLEs [bRL]!", 0), 0u);
+  EXPECT_EQ(attrs[kBar + 0].substr(0, 2), "06");
+  EXPECT_EQ(rows[kBar + 1].rfind(std::string(76, '='), 0), 0u);
+  EXPECT_EQ(attrs[kBar + 1].substr(0, 2), "07");
+  for (int row = kBar + 2; row <= kBar + 11; ++row) {
     EXPECT_EQ(rows[row].rfind(kDefault + "    ", 0), 0u) << row;
     EXPECT_EQ(attrs[row].substr(0, 2), "02") << row;
   }
-  EXPECT_EQ(rows[12].rfind(std::string(76, '='), 0), 0u);
-  EXPECT_EQ(rows[13].rfind("> Hi there ", 0), 0u);
-  EXPECT_EQ(attrs[13].substr(0, 2), "01");  // the blue mark
-  EXPECT_EQ(attrs[13].substr(4, 2), "02");  // the line in green
+  EXPECT_EQ(rows[kBar + 12].rfind(std::string(76, '='), 0), 0u);
+  EXPECT_EQ(rows[kBar + 13].rfind("> Hi there ", 0), 0u);
+  EXPECT_EQ(attrs[kBar + 13].substr(0, 2), "01");  // the blue mark
+  EXPECT_EQ(attrs[kBar + 13].substr(4, 2), "02");  // the line in green
 
   std::vector<std::string> expected(9, kDefault);
   expected.push_back("Hi there");
