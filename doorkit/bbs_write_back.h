@@ -2,6 +2,8 @@
 // changed during the visit reaches the BBS.
 #pragma once
 
-// Writes each record back only when it was loaded. The records are not read
-// yet, so there is nothing to write back.
+// Each record that was loaded is written back as the first record of its
+// file, opened deny-all within its attempts; a file that stays locked is
+// left as it was. Unless the time limit is off (-T), the drop record first
+// gets the minutes left. A failing write or close is a run-time I/O error.
 void WriteBackBbsFiles();
