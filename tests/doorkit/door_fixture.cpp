@@ -34,6 +34,13 @@ void ScriptedTransmit(ComPort&, uint8_t byte) {
 bool ScriptedReceiveReady(ComPort&) { return !scriptedLine.incoming.empty(); }
 bool ScriptedTransmitReady(ComPort&) { return true; }
 uint8_t ScriptedModemStatus(ComPort&) { return scriptedLine.carrier ? kMsrDcd : 0; }
+// The line is idle: everything sent has left.
+uint8_t ScriptedLineStatus(ComPort&) { return kLsrHoldingEmpty | kLsrTransmitterEmpty; }
+void ScriptedClose(ComPort*& port) {
+  CommStatus = kCommOk;
+  port = nullptr;
+  ++scriptedLine.closes;
+}
 void ScriptedFlush(ComPort&, bool receive, bool transmit) {
   CommStatus = kCommOk;
   if (receive) {
@@ -74,6 +81,8 @@ void UseScriptedLine() {
   PortDriver.TransmitReady = ScriptedTransmitReady;
   PortDriver.ReadModemStatus = ScriptedModemStatus;
   PortDriver.FlushBuffers = ScriptedFlush;
+  PortDriver.ReadLineStatus = ScriptedLineStatus;
+  PortDriver.ClosePort = ScriptedClose;
   scriptedPort = ComPort{};
   DoorSession.port = &scriptedPort;
   DoorSession.localMode = false;

@@ -29,6 +29,7 @@ struct ScriptedLine {
   bool carrier = true;
   int receiveFlushes = 0;
   int transmitFlushes = 0;
+  int closes = 0;
   uint16_t receiveStatus = kCommOk;  // CommStatus the next received byte reports
 };
 extern ScriptedLine scriptedLine;
