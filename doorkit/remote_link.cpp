@@ -4,6 +4,7 @@
 #include "comm/modem.h"
 #include "comm/port.h"
 #include "comm/port_waits.h"
+#include "comm/timers.h"
 #include "comm/uart_driver.h"
 #include "doorkit/bbs_fields.h"
 #include "doorkit/fatal_error.h"
@@ -83,6 +84,17 @@ void PrepareFifo(uint8_t index) {
   }
 }
 
+// The ring first, then what the UART (or the FOSSIL) still holds: the close
+// resets the FIFO, and a FOSSIL keeps no count in the ring fields, so a
+// drained ring alone would still lose the last characters.
+void DrainForClose(ComPort& port) {
+  TickTimer timer;
+  SetTimerTicks(timer, kExitDrainTicks);
+  DrainTransmit(port, kExitDrainTicks);
+  while (!TransmitterEmpty(port) && !TimerExpired(timer)) {
+  }
+}
+
 }  // namespace
 
 uint8_t IrqVector(uint8_t irq) {
@@ -138,7 +150,7 @@ void CloseRemoteLink() {
 void ShutDownRemoteLink() {
   if (DoorSession.port != nullptr) {
     ComPort& port = *DoorSession.port;
-    if (CarrierDetect(port) && !TransmitterEmpty(port)) DrainTransmit(port, kExitDrainTicks);
+    if (CarrierDetect(port) && !TransmitterEmpty(port)) DrainForClose(port);
     FlushReceive(port);
     CloseRemoteLink();
   }
