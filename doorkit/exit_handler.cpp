@@ -7,6 +7,7 @@
 #include "console/shared_text_file.h"
 #include "doorkit/bbs_write_back.h"
 #include "doorkit/output.h"
+#include "doorkit/remote_link.h"
 #include "doorkit/runtime_error_text.h"
 #include "doorkit/session.h"
 #include "pc/crt/console.h"
@@ -52,6 +53,7 @@ void KitExitHandler() {
   pc::exitProc = DoorSession.savedExitHandler;
   WriteBackBbsFiles();
   if (pc::RunTimeErrorPending()) ReportTrappedError();
+  if (!DoorSession.localMode) ShutDownRemoteLink();
   if (TextFileState(DoorSession.consoleFile) > kTextStateClosed) pc::Close(DoorSession.consoleFile);
   fileOpenMode = pc::kDefaultFileMode;
   // The 43/50-line screen is the same video mode with another font: it is
