@@ -43,6 +43,8 @@ class MacroTest : public ::testing::Test {
               0);
     BootWithCommandLine(LocalSeconds(9, 5, 7), {}, {"PCEXPRESS=" + folder.path.string()});
     FindBbsDirectory();
+    // Local, as start-up leaves a visit: no carrier to watch.
+    DoorSession.carrierCheck = false;
     SetDropText(0, "J Random");
     SetDropText(31, "Springfield");
     SetDropText(78, "555-0199");
