@@ -3,11 +3,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "host/line_setup.h"
 #include "host/poller.h"
 #include "host/screen_dump.h"
 #include "host/screen_text.h"
@@ -114,7 +116,16 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)()) {
     fprintf(stderr, "%s: %s\n", self, error.c_str());
     return kBadSettingsExitStatus;
   }
+  SerialLineSettings lines;
+  error = ParseSerialLineSettings(environment, lines);
+  if (!error.empty()) {
+    fprintf(stderr, "%s: %s\n", self, error.c_str());
+    return kBadSettingsExitStatus;
+  }
+  ApplySerialLineSettings(lines, settings.config);
+  const std::vector<std::string>& serialNames = SerialSettingNames();
   for (const std::string& name : unknown) {
+    if (std::find(serialNames.begin(), serialNames.end(), name) != serialNames.end()) continue;
     fprintf(stderr, "%s: no setting is called %s; it is ignored\n", self, name.c_str());
   }
 
@@ -124,6 +135,14 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)()) {
   std::vector<std::string> args{DosProgramName(self)};
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   pc::LoadProgram(args, environment);
+  // A listening line waits here for its caller, before the program starts.
+  error = OpenSerialLines(lines, [self](const std::string& notice) {
+    fprintf(stderr, "%s: %s\n", self, notice.c_str());
+  });
+  if (!error.empty()) {
+    fprintf(stderr, "%s: %s\n", self, error.c_str());
+    return kBadSettingsExitStatus;
+  }
 
   static Poller poller;
   pc::SetHostBridge(&poller);

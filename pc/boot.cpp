@@ -2,6 +2,7 @@
 
 #include "pc/bios/bios.h"
 #include "pc/dos/dos.h"
+#include "pc/serial/serial.h"
 
 namespace pc {
 
@@ -9,6 +10,7 @@ void BootMachine(const MachineConfig& config) {
   ResetMachine(config);
   InstallBios();
   InstallDos();
+  InstallSerial();
 }
 
 }  // namespace pc
