@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <deque>
 
 #include "host/key_decoder.h"
 #include "host/poller.h"
@@ -18,6 +19,8 @@ namespace host {
 namespace {
 
 constexpr size_t kReadChunk = 256;
+// A paste longer than this is cut; the BIOS itself keeps only 15 keys.
+constexpr size_t kTypedKeysKept = 4096;
 constexpr char kBell[] = "\a";
 
 struct SysopTerminal {
@@ -30,6 +33,7 @@ struct SysopTerminal {
   int64_t lastBellNs = 0;
   bool bellRung = false;
   PainterState painter;
+  std::deque<pc::KeyStroke> typed;
 };
 
 SysopTerminal& Term() {
@@ -37,7 +41,25 @@ SysopTerminal& Term() {
   return terminal;
 }
 
-void Queue(const pc::KeyStroke& stroke) { pc::QueueKeyStroke(stroke); }
+// Keys typed faster than the program reads them wait here and go to the
+// BIOS one at a time: a door that throws away type-ahead after each key (as
+// the line editor does) must not lose the rest of a burst.
+void Queue(const pc::KeyStroke& stroke) {
+  SysopTerminal& t = Term();
+  if (stroke.ctrlBreak) {
+    t.typed.clear();  // a break empties the keyboard buffer anyway
+    pc::QueueKeyStroke(stroke);
+    return;
+  }
+  if (t.typed.size() < kTypedKeysKept) t.typed.push_back(stroke);
+}
+
+void FeedTypedKey() {
+  SysopTerminal& t = Term();
+  if (t.typed.empty() || !pc::KeyboardIdle()) return;
+  pc::QueueKeyStroke(t.typed.front());
+  t.typed.pop_front();
+}
 
 void OnInput(short revents) {
   SysopTerminal& t = Term();
@@ -93,6 +115,7 @@ void AttachSysopTerminal(int inFd, SoundMode sound) {
   AddHostTimer(EscapeDeadline, ExpireEscape);
   AddBeforeWait(PaintSysopTerminal);
   pc::TheMachine().deliveryHooks.push_back(ServeWhileBusy);
+  pc::TheMachine().deliveryHooks.push_back(FeedTypedKey);
   if (sound == SoundMode::kBell) pc::SetToneListener(OnTone);
 }
 

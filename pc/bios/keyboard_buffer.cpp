@@ -160,6 +160,11 @@ void QueueKeyStroke(const KeyStroke& stroke) {
   kb->pending.push_back(stroke);
 }
 
+bool KeyboardIdle() {
+  KeyboardState* kb = FindMachinePart<KeyboardState>();
+  return kb && kb->pending.empty() && KeyBufferEmpty();
+}
+
 void InstallKeyboardBuffer() {
   InstallMachinePart(std::make_unique<KeyboardState>());
   SetBdaWord(kBdaKeyBufferStart, kBdaKeyBuffer);

@@ -70,5 +70,10 @@ KeyStroke CtrlBreakStroke();
 // point at which interrupts are enabled, as the keyboard interrupt would put
 // it; a full buffer beeps and drops.
 void QueueKeyStroke(const KeyStroke& stroke);
+// No key waits anywhere: the BIOS buffer is empty and nothing is queued for
+// it. A host keyboard that delivers many keys at once (a paste, a burst from
+// a terminal multiplexer) hands them over one at a time on this, at the pace
+// the program reads them, as a typist's keys arrive.
+bool KeyboardIdle();
 
 }  // namespace pc

@@ -101,6 +101,20 @@ TEST_F(SysopTerminalTest, TypedBytesBecomeBiosKeys) {
   EXPECT_EQ(NextKey(), 0x011B);
 }
 
+TEST_F(SysopTerminalTest, BurstSurvivesAProgramThatDropsTypeAhead) {
+  // The door's key read throws away the BIOS type-ahead after every key; a
+  // burst from the terminal (a paste, tmux send-keys) must still arrive whole.
+  Type("Hello, wall");
+  WaitForHostEvents(500 * kMs);
+  std::string got;
+  for (int key; (key = NextKey()) >= 0;) {
+    got += char(key & 0xFF);
+    // head := tail at 0040:001A, as the door does after each key
+    pc::PokeWord(0x40, 0x1A, pc::PeekWord(0x40, 0x1C));
+  }
+  EXPECT_EQ(got, "Hello, wall");
+}
+
 TEST_F(SysopTerminalTest, BusyProgramStillTakesKeysAndIsPainted) {
   // No idle point at all: the program only passes delivery points.
   Type("\x03");
