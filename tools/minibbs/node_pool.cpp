@@ -1,0 +1,21 @@
+#include "tools/minibbs/node_pool.h"
+
+namespace minibbs {
+
+int NodePool::Take() {
+  std::lock_guard lock(mutex_);
+  for (size_t i = 0; i < busy_.size(); ++i) {
+    if (!busy_[i]) {
+      busy_[i] = true;
+      return int(i) + 1;
+    }
+  }
+  return 0;
+}
+
+void NodePool::Give(int node) {
+  std::lock_guard lock(mutex_);
+  if (node >= 1 && size_t(node) <= busy_.size()) busy_[size_t(node) - 1] = false;
+}
+
+}  // namespace minibbs

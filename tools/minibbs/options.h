@@ -1,0 +1,29 @@
+// The command line of minibbs.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace minibbs {
+
+constexpr int kMaxNodes = 9;  // the drop file's name holds one node digit
+
+struct Options {
+  std::string listenHost = "127.0.0.1";
+  uint16_t listenPort = 2323;
+  int nodes = 4;          // nodes 1 to nodes
+  std::string directory;  // the BBS directory: drop files, configurations, the wall
+  std::string door;       // the door's executable
+  bool fossil = false;    // driver byte 3 and the machine's resident FOSSIL
+  bool paced = false;     // the UART keeps its line speed
+  bool askNames = true;   // else every caller gets a generated name
+  int minutes = 30;       // time limit of each call
+  bool help = false;
+};
+
+// Reads the arguments (without the program name). Returns "" or what is
+// wrong with them.
+std::string ParseOptions(const std::vector<std::string>& args, Options& options);
+extern const char kUsage[];
+
+}  // namespace minibbs
