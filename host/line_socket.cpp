@@ -119,6 +119,9 @@ void SocketLine::Flush() {
 void SocketLine::Close(bool byRemote) {
   if (fd_ < 0) return;
   UnregisterFd(fd_);
+  // A hang-up ends the call for every holder of the connection: a BBS that
+  // handed its caller's socket down keeps a descriptor of its own.
+  if (!byRemote) shutdown(fd_, SHUT_RDWR);
   close(fd_);
   fd_ = -1;
   registered_ = 0;
