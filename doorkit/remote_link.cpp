@@ -171,6 +171,9 @@ void ResumeRemoteLink() {
 
 void EndSession() {
   if (!DoorSession.localMode && DoorSession.modem != nullptr) {
+    // The last words (time expired, inactivity) go out before the line drops.
+    ComPort& port = *DoorSession.modem->port;
+    if (CarrierDetect(port) && !TransmitterEmpty(port)) DrainForClose(port);
     HangUp(*DoorSession.modem, 0, true);
   }
   pc::Halt(kEndSessionLevel);

@@ -125,6 +125,23 @@ TEST_F(LinkClose, EndSessionHangsUpByDtrThenEndsWithZero) {
   EXPECT_EQ(network->hangUps(), 1) << "the close itself does not hang up";
 }
 
+// What the door said last (the time limit, the inactivity) reaches the
+// caller before DTR drops the call, also on a slow line.
+TEST_F(LinkClose, EndSessionSendsTheLastWordsBeforeTheHangUp) {
+  Boot({});
+  pc::PresetComPort(0, {kDivisor2400, 0x03, 0x03});
+  auto owned = std::make_unique<pc::ScriptedNetwork>(true);
+  pc::ScriptedNetwork* network = owned.get();
+  pc::BindNetworkLine(0, std::move(owned));
+  OpenRemoteLink();
+  ASSERT_NE(DoorSession.port, nullptr);
+  const std::string words = "Your time limit has expired, please call back tomorrow.";
+  Queue(*DoorSession.port, words);
+  EXPECT_EQ(ExitLevelOf([] { EndSession(); }), 0);
+  EXPECT_EQ(network->hangUps(), 1);
+  EXPECT_EQ(network->sent(), words);
+}
+
 TEST_F(LinkClose, EndSessionInLocalModeOnlyEnds) {
   DoorSession.localMode = true;
   EXPECT_EQ(ExitLevelOf([] { EndSession(); }), 0);
