@@ -341,6 +341,35 @@ TEST(WriteBack, NothingIsWrittenForFilesNotRead) {
   EXPECT_FALSE(std::filesystem::exists(folder.File("EXPRESS.CF1")));
 }
 
+// A drop file the door may not write is not read (it opens for reading and
+// writing); one that becomes read-only during the visit is left as it was,
+// and the visit still ends as it would have.
+std::filesystem::path g_lockedDuringVisit;
+void VisitWhileTheFileTurnsReadOnly() {
+  StartDoor();
+  std::filesystem::permissions(g_lockedDuringVisit, std::filesystem::perms::owner_read);
+  DoorSession.configRecord[100] = 0x5A;
+  pc::AdvanceClockNs(6 * kNsPerMinute);
+}
+
+TEST(WriteBack, ReadOnlyFileIsLeftAsItWas) {
+  BbsFolder folder;
+  MakeDrop(folder, "PCEDOOR.DA0", {"user=Read Only", "timeleft=30", "local=1"});
+  MakeConfig(folder, {"board=Writable"});
+  std::string before = folder.Read("PCEDOOR.DA0");
+  g_lockedDuringVisit = folder.File("PCEDOOR.DA0");
+  BootWithCommandLine(LocalSeconds(12, 0, 0), {}, {Env(folder.path.string())});
+  EXPECT_EQ(pc::RunProgram(VisitWhileTheFileTurnsReadOnly), 0);
+  EXPECT_TRUE(DoorSession.dropFileLoaded);
+  EXPECT_EQ(folder.Read("PCEDOOR.DA0"), before);
+  EXPECT_EQ(uint8_t(folder.Read("EXPRESS.CF0")[100]), 0x5A);
+
+  BootWithCommandLine(LocalSeconds(12, 0, 0), {}, {Env(folder.path.string())});
+  FindBbsDirectory();
+  ReadDropFile();
+  EXPECT_FALSE(DoorSession.dropFileLoaded);
+}
+
 // Another program on the node holding a file: reading grants others to
 // read, the write-back wants the file to itself.
 TEST(Sharing, AnotherProcessHoldingTheFiles) {
