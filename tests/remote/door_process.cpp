@@ -82,9 +82,12 @@ DoorChild StartDoorProcess(const NodeFolder& folder, const std::vector<std::stri
   argv.push_back(nullptr);
   std::string dir = folder.path.string();
 
+  // A caller that hangs up must not end the test with SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
   DoorChild child;
   child.pid = fork();
   if (child.pid != 0) return child;
+  signal(SIGPIPE, SIG_DFL);
   int devNull = open("/dev/null", O_RDWR);
   dup2(stdinFd >= 0 ? stdinFd : devNull, STDIN_FILENO);
   dup2(stdoutFd >= 0 ? stdoutFd : devNull, STDOUT_FILENO);
@@ -198,7 +201,8 @@ bool CallerScreen::WaitForClose(std::chrono::milliseconds limit) {
 }
 
 bool CallerScreen::Send(const std::string& bytes) {
-  return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+  // write, not send: the caller may be a pty or a pipe.
+  return write(fd_, bytes.data(), bytes.size()) == ssize_t(bytes.size());
 }
 
 std::string DefaultWallLine() { return std::string(kDefaultWallLine); }
