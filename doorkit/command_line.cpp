@@ -12,6 +12,8 @@
 namespace {
 
 constexpr size_t kMinSwitchChars = 2;
+constexpr char kSwitchMark = '-';
+constexpr char kSwitchMarkAlt = '/';
 // "-N5": the switch and one digit.
 constexpr size_t kNodeSwitchChars = 3;
 
@@ -22,7 +24,8 @@ char SwitchLetter(const PString& argument) {
 
 // The switch's letter; error 1 for an argument that is no switch.
 char CheckedSwitch(const PString& argument) {
-  if (argument.size() < kMinSwitchChars || (argument[0] != '/' && argument[0] != '-')) {
+  if (argument.size() < kMinSwitchChars ||
+      (argument[0] != kSwitchMark && argument[0] != kSwitchMarkAlt)) {
     AbnormalTermination(kBadArgument);
   }
   return SwitchLetter(argument);

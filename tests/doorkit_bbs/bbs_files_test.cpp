@@ -328,6 +328,33 @@ TEST(WriteBack, MinutesLeftGoBackUnlessTheLimitIsOff) {
   }
 }
 
+// Whatever ends the program, the records go back.
+void VisitThenHalt() {
+  VisitFor();
+  pc::Halt(3);
+}
+void VisitThenRunTimeError() {
+  VisitFor();
+  pc::RunError(200);
+}
+
+TEST(WriteBack, EveryEndWritesBack) {
+  struct Case {
+    void (*visit)();
+    int level;
+  } cases[] = {{VisitFor, 0}, {VisitThenHalt, 3}, {VisitThenRunTimeError, 0}};
+  for (const Case& c : cases) {
+    BbsFolder folder;
+    MakeDrop(folder, "PCEDOOR.DA0", {"user=Ends", "timeleft=30", "local=1"});
+    MakeConfig(folder, {"board=Ends"});
+    BootWithCommandLine(LocalSeconds(12, 0, 0), {}, {Env(folder.path.string())});
+    g_visitMinutes = 2;
+    EXPECT_EQ(pc::RunProgram(c.visit), c.level);
+    EXPECT_EQ(WordAt(folder.Read("PCEDOOR.DA0"), 1317), 28) << c.level;
+    EXPECT_EQ(uint8_t(folder.Read("EXPRESS.CF0")[100]), 0x5A) << c.level;
+  }
+}
+
 TEST(WriteBack, NothingIsWrittenForFilesNotRead) {
   BbsFolder folder;
   MakeConfig(folder, {"board=Only config"});
