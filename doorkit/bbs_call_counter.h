@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "doorkit/bbs_fields.h"
+#include "doorkit/record_fields.h"
 
-constexpr uint16_t kTotalCallsOffset = 0;
-constexpr uint16_t kTodayCallsOffset = 17;
+constexpr uint16_t kTotalCallsOffset = BbsFieldOffset(kCallCounterFields, "totalcalls");
+constexpr uint16_t kTodayCallsOffset = BbsFieldOffset(kCallCounterFields, "todaycalls");
 
 // The first record, opened anew for each call and granting others to read
 // it meanwhile; none when the file is missing, stays locked, or is shorter

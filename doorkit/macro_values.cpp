@@ -60,7 +60,8 @@ PString ComputerTypeText() { return ComputerTypeName(DropFieldWord(Drop("compute
 // of whichever conference was read last.
 PString ConferenceNameText() {
   if (!LoadConference(DropFieldByte(Drop("conference")))) return PString();
-  return RecordString(DoorSession.conferenceRecord, kConferenceRecordSize, 0);
+  return RecordString(DoorSession.conferenceRecord, kConferenceRecordSize,
+                      BbsFieldOffset(kConferenceFields, "name"));
 }
 
 PString TimeLeftText() {
