@@ -6,8 +6,10 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
 jobs=$(nproc 2>/dev/null || echo 4)
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
 shopt -s nullglob
+targets=()
+for src in fuzz/*.cpp; do targets+=("fuzz_$(basename "$src" .cpp)"); done
+cmake --build --preset fuzz -j "$jobs" --target "${targets[@]}"
 status=0
 for target in build-fuzz/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
