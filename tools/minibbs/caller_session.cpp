@@ -60,6 +60,17 @@ std::optional<int> ReadCharacter(int fd, CallerInput& input) {
   }
 }
 
+// The LF or NUL that follows an Enter's CR, when it is already there: left
+// behind, it would reach the door as a key.
+void TakeLineEndRest(int fd, CallerInput& input) {
+  uint8_t byte;
+  while (input.state == CallerInput::State::kCarriageReturn &&
+         recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1 && (byte == '\n' || byte == '\0')) {
+    recv(fd, &byte, 1, MSG_DONTWAIT);
+    FeedCallerByte(input, byte);
+  }
+}
+
 std::optional<std::string> ReadLine(int fd, CallerInput& input, size_t maxLength) {
   LineEditor line;
   line.maxLength = maxLength;
@@ -68,6 +79,7 @@ std::optional<std::string> ReadLine(int fd, CallerInput& input, size_t maxLength
     if (!character) return std::nullopt;
     if (!SendText(fd, EditLine(line, *character))) return std::nullopt;
   }
+  TakeLineEndRest(fd, input);
   return line.text;
 }
 
