@@ -26,15 +26,17 @@ constexpr uint8_t kFirstWindowRow = kBarRows + 1;
 constexpr uint8_t kMonoGreyBackground = 7;
 constexpr uint8_t kMonoBlinkBlack = 0x80;
 constexpr uint8_t kMonoBlack = 0;
+constexpr uint8_t kMonoLastDim = 6;  // black to brown become light grey
 constexpr uint8_t kMonoGrey = 7;
-constexpr uint8_t kMonoBright = 8;
-constexpr uint8_t kMonoBrightWhite = 15;
+constexpr uint8_t kMonoFirstBright = 8;  // dark grey to yellow become white
+constexpr uint8_t kMonoLastBright = 14;
+constexpr uint8_t kMonoWhite = 15;
 
 uint8_t MonochromeForeground(uint8_t f) {
   uint8_t blink = f & kBlinkBit;
   uint8_t colour = f & static_cast<uint8_t>(~kBlinkBit);
-  if (colour <= kMonoGrey - 1) return blink | kMonoGrey;
-  if (colour >= kMonoBright && colour <= kMonoBrightWhite - 1) return blink | kMonoBrightWhite;
+  if (colour <= kMonoLastDim) return blink | kMonoGrey;
+  if (colour >= kMonoFirstBright && colour <= kMonoLastBright) return blink | kMonoWhite;
   return f;
 }
 

@@ -24,7 +24,9 @@ extern bool barHighlightOn;
 // page number; anything else does nothing.
 void ShowBarPage(uint8_t page);
 // Draws the two rows (overwriting whatever is there) and, the first time,
-// narrows the window to the rows below the bar.
+// narrows the window to the rows below the bar. The cursor keeps its place on
+// the screen; one that stood on the bar's rows goes to the window's first
+// row, in the same column.
 void DrawBar(const PString& line1, const PString& line2);
 // Clears both rows in the attribute in force and gives the window the whole
 // screen again. Nothing when the bar is hidden.
