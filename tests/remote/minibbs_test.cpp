@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <latch>
 #include <regex>
 #include <thread>
@@ -163,6 +165,91 @@ TEST(Minibbs, ACallerFindingEveryNodeBusyIsTurnedAway) {
   CallResult next = Visit(bbs, "Later", "came back");
   EXPECT_TRUE(next.goodbye) << next.seen;
   EXPECT_EQ(folder.WallLines().back(), "came back");
+}
+
+// tmux on a private server socket: the caller's terminal, 80 by 25.
+class TmuxCaller {
+ public:
+  explicit TmuxCaller(const std::string& command) {
+    socket_ = "glyrem" + std::to_string(getpid());
+    Run("new-session -d -s call -x 80 -y 25 '" + command + "'");
+  }
+  ~TmuxCaller() { Run("kill-server"); }
+  void Type(const std::string& keys) { Run("send-keys -t call '" + keys + "' Enter"); }
+  std::vector<std::string> Screen() {
+    std::string command = "tmux -L " + socket_ + " capture-pane -p -t call 2>/dev/null";
+    std::vector<std::string> rows;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return rows;
+    char line[512];
+    while (fgets(line, sizeof line, pipe)) {
+      std::string row(line);
+      if (!row.empty() && row.back() == '\n') row.pop_back();
+      rows.push_back(row);
+    }
+    pclose(pipe);
+    return rows;
+  }
+  // Waits until a row of the screen contains the text.
+  bool WaitFor(const std::string& text, std::chrono::milliseconds limit = 15s) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      for (const std::string& row : Screen()) {
+        if (row.find(text) != std::string::npos) return true;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+ private:
+  void Run(const std::string& args) {
+    std::string command = "tmux -L " + socket_ + " " + args + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) failed_ = true;
+  }
+  std::string socket_;
+  bool failed_ = false;
+};
+
+bool HaveProgram(const char* name) {
+  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The caller's own terminal program: what it shows is the wall as the
+// sysop's screen has it, row under row, and the typed line after "> ".
+TEST(Minibbs, TelnetClientUnderTmuxSeesTheWall) {
+  if (!HaveProgram("telnet") || !HaveProgram("tmux")) GTEST_SKIP() << "needs telnet and tmux";
+  NodeFolder folder;
+  Minibbs bbs(folder, {"--nodes", "2"});
+  ASSERT_NE(bbs.port(), 0);
+  TmuxCaller caller("telnet 127.0.0.1 " + std::to_string(bbs.port()));
+  ASSERT_TRUE(caller.WaitFor("Your name (Enter for a guest name):"));
+  caller.Type("Tess Telnet");
+  ASSERT_TRUE(caller.WaitFor(kLastFrame));
+  ASSERT_TRUE(caller.WaitFor(">"));  // capture-pane drops trailing blanks
+  caller.Type("typed in telnet");
+  ASSERT_TRUE(
+      caller.WaitFor("Back at minibbs: the door ended with error level 0, 30 minutes left."));
+
+  std::vector<std::string> rows = caller.Screen();
+  auto header = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
+    return row.rfind("gLYPHrACK v1.o by tWIGmOTH of bRAMBLEs [bRL]!", 0) == 0;
+  });
+  ASSERT_NE(header, rows.end());
+  size_t top = size_t(header - rows.begin());
+  ASSERT_GE(rows.size(), top + 14);
+  EXPECT_EQ(rows[top + 1], kLastFrame);
+  for (size_t i = 2; i <= 11; ++i) {
+    EXPECT_EQ(rows[top + i].rfind(DefaultWallLine(), 0), 0u) << rows[top + i];
+  }
+  EXPECT_EQ(rows[top + 12], kLastFrame);
+  EXPECT_EQ(rows[top + 13].rfind("> typed in telnet", 0), 0u) << rows[top + 13];
+  EXPECT_EQ(folder.WallLines().back(), "typed in telnet");
+  // The name typed at the board reached the door in the drop file.
+  std::ifstream drop(minibbs::DropFilePath(folder.path.string(), 1), std::ios::binary);
+  std::string record((std::istreambuf_iterator<char>(drop)), std::istreambuf_iterator<char>());
+  ASSERT_GT(record.size(), 12u);
+  EXPECT_EQ(record.substr(0, 12), "\x0bTess Telnet");
 }
 
 }  // namespace
