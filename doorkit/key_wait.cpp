@@ -14,6 +14,8 @@
 #include "doorkit/remote_link.h"
 #include "doorkit/session.h"
 #include "doorkit/sysop_keys.h"
+#include "pc/core/clock.h"
+#include "pc/core/idle.h"
 #include "pc/crt/console.h"
 
 namespace {
@@ -21,6 +23,9 @@ namespace {
 constexpr int kWarningMinutesLeft = 2;
 // Polls for the rest of a remote cursor sequence after an escape.
 constexpr int kSequencePolls = 1999;
+// Longer than a character at 300 bps and a TCP segment's delay on a
+// loopback or local network, short enough that a lone Esc is not felt.
+constexpr int64_t kSequenceRestNs = 50'000'000;
 
 // Up one line, two bells, the warning, then back down and left by the
 // warning's length to where the cursor was.
@@ -113,6 +118,14 @@ uint8_t GetKey() {
   if (DoorSession.lastKeyRemote && key == kKeyEsc) {
     bool waiting = false;
     for (int i = 0; i < kSequencePolls && !waiting; ++i) waiting = KeyWaiting();
+    // However fast the polls ran, the rest of the sequence gets a moment of
+    // machine time to arrive: it may come in the next TCP segment, or one
+    // character time later on a slow line.
+    int64_t restDueNs = pc::MachineNowNs() + kSequenceRestNs;
+    while (!waiting && pc::MachineNowNs() < restDueNs) {
+      pc::MachineIdle(restDueNs - pc::MachineNowNs());
+      waiting = KeyWaiting();
+    }
     if (waiting) {
       key = WaitKey();
       if (key == '[') {
