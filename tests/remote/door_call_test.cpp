@@ -74,8 +74,8 @@ TEST(DoorCall, TelnetCallerSeesTheWallAndAddsALine) {
   }
 }
 
-// Home and End in one segment, Left split across three; the editor
-// overwrites, so "abc" Home X End Y Left Q is "XbcQ".
+// Home and End in one segment, Left split across three with 30 ms after the
+// escape; the editor overwrites, so "abc" Home X End Y Left Q is "XbcQ".
 TEST(DoorCall, CursorKeysWorkWhetherWholeOrSplit) {
   DoorCall call;
   StartCall(call);
@@ -84,14 +84,16 @@ TEST(DoorCall, CursorKeysWorkWhetherWholeOrSplit) {
   screen.Send("abc\x1b[HX\x1b[KY");
   std::this_thread::sleep_for(50ms);
   screen.Send("\x1b");
-  std::this_thread::sleep_for(3ms);
+  std::this_thread::sleep_for(30ms);
   screen.Send("[");
   std::this_thread::sleep_for(3ms);
   screen.Send("D");
   std::this_thread::sleep_for(20ms);
   screen.Send("Q\r");
   ASSERT_EQ(WaitForExit(call.door), 0);
-  EXPECT_EQ(call.folder.WallLines().back(), "XbcQ");
+  screen.WaitForClose(2s);
+  EXPECT_EQ(call.folder.WallLines().back(), "XbcQ")
+      << screen.seen().substr(screen.seen().size() - 200);
   EndCall(call);
 }
 
