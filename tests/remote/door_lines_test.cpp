@@ -29,26 +29,29 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+// With either driver: the FOSSIL serves the same lines.
 TEST(DoorLines, PtyAsTheSerialDevice) {
-  NodeFolder folder;
-  folder.WriteBbsFiles({kNode, "Pat Pty", 30, false});
-  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  std::string slave = ptsname(master);
-  std::vector<std::string> env = BaseSettings(folder);
-  env.push_back("VPC_COM1=tty:" + slave);
-  env.push_back("VPC_SCREEN=none");
-  DoorChild door = StartDoorProcess(folder, {"-N2"}, env);
-  CallerScreen screen(master);
-  ASSERT_TRUE(screen.WaitFor(DefaultWallLine())) << screen.seen();
-  ASSERT_TRUE(screen.WaitFor(">"));
-  screen.Send("over the pty\r");
-  EXPECT_EQ(WaitForExit(door), 0);
-  EXPECT_EQ(folder.WallLines().back(), "over the pty");
-  EXPECT_TRUE(folder.DropFileWrittenBack(kNode));
-  close(master);
+  for (bool fossil : {false, true}) {
+    NodeFolder folder;
+    folder.WriteBbsFiles({kNode, "Pat Pty", 30, fossil});
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::vector<std::string> env = BaseSettings(folder);
+    env.push_back("VPC_COM1=tty:" + std::string(ptsname(master)));
+    env.push_back("VPC_SCREEN=none");
+    if (fossil) env.push_back("VPC_FOSSIL=on");
+    DoorChild door = StartDoorProcess(folder, {"-N2"}, env);
+    CallerScreen screen(master);
+    ASSERT_TRUE(screen.WaitFor(DefaultWallLine())) << fossil << screen.seen();
+    ASSERT_TRUE(screen.WaitFor(">"));
+    screen.Send("over the pty\r");
+    EXPECT_EQ(WaitForExit(door), 0) << fossil;
+    EXPECT_EQ(folder.WallLines().back(), "over the pty") << fossil;
+    EXPECT_TRUE(folder.DropFileWrittenBack(kNode)) << fossil;
+    close(master);
+  }
 }
 
 TEST(DoorLines, PtyClosedByTheCallerIsCarrierLost) {
