@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr uint16_t kMaxOverflowCount = UINT16_MAX;
+
 // The modem status change bits that stay set until the program clears them.
 constexpr uint8_t kStickyMsrBits = kMsrDeltaCts | kMsrDeltaDsr | kMsrDeltaDcd;
 
@@ -68,7 +70,8 @@ void ReceiveBytes(ComPort& port, uint8_t interruptId) {
         if (port.rxHead == port.rxEnd) port.rxHead = port.rxBuffer;
         ++port.rxCount;
       } else {
-        ++port.overflowCount;
+        // Held at its top rather than wrapping round to a small count.
+        if (port.overflowCount != kMaxOverflowCount) ++port.overflowCount;
         return;
       }
     }

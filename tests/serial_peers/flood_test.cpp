@@ -1,0 +1,150 @@
+// A caller that sends as fast as TCP lets it while the program reads in
+// fits: the bytes that arrive are the caller's, in order, and every byte
+// missing is one the driver reported (a full ring counted, an overrun
+// flagged). The program keeps running and sees the caller go.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <thread>
+
+#include "line_machine.h"
+
+namespace serialpeers {
+namespace {
+
+constexpr int64_t kFloodLimitMs = 20000;
+// The program stalls for long enough that the caller fills the ring even
+// at 115200 bps (5760 bytes in half a second), then reads for a while.
+constexpr int64_t kReadingMs = 100;
+constexpr int64_t kStallMs = 500;
+
+struct Reports {
+  int overruns = 0;
+  int dataLost = 0;
+};
+Reports reports;
+void CountReport(uint32_t, uint16_t& code) {
+  if (code % kReportedClass == kCommOverrun) ++reports.overruns;
+  if (code % kReportedClass == kCommDataLost) ++reports.dataLost;
+}
+
+int ConnectTo(uint16_t port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? fd : -1;
+}
+
+bool IsSubsequence(const std::string& part, const std::string& whole) {
+  size_t at = 0;
+  for (char c : part) {
+    at = whole.find(c, at);
+    if (at == std::string::npos) return false;
+    ++at;
+  }
+  return true;
+}
+
+struct FloodCase {
+  const char* name;
+  bool paced;
+  size_t floodBytes;
+};
+
+class FloodTest : public ::testing::TestWithParam<FloodCase> {};
+
+TEST_P(FloodTest, LossesAreOnlyTheOnesReported) {
+  const FloodCase& c = GetParam();
+  std::string flood;
+  for (size_t i = 0; i < c.floodBytes; ++i) flood.push_back(char(i * 7 % 251));
+
+  LineMachine machine;
+  machine.Boot(c.paced);
+  int peer = -1;
+  ASSERT_EQ(machine.OpenLines({"VPC_COM1=listen:127.0.0.1:0,raw"},
+                              [&](const std::string& n) {
+                                peer = ConnectTo(uint16_t(std::stoi(n.substr(n.rfind(':') + 1))));
+                              }),
+            "");
+  ASSERT_GE(peer, 0);
+  constexpr int32_t kFastestSpeed = 115200;
+  PortDriver.SetLine(*machine.port, kFastestSpeed, kParityNone, 8, 1);
+  reports = {};
+  machine.port->errorProc = CountReport;
+
+  // The caller sends everything and hangs up; its writes block while the
+  // line holds it back.
+  std::thread caller([&] {
+    for (size_t sent = 0; sent < flood.size();) {
+      ssize_t n = write(peer, flood.data() + sent, flood.size() - sent);
+      if (n <= 0) break;
+      sent += size_t(n);
+    }
+    close(peer);
+  });
+
+  std::string got;
+  size_t counted = 0;      // bytes the driver counted as dropped on a full ring
+  bool countFull = false;  // a count reached its top, so it is a lower bound
+  auto readAll = [&] {
+    while (PortDriver.ReceiveReady(*machine.port)) {
+      uint16_t overflow = machine.port->overflowCount;
+      uint8_t byte = 0;
+      PortDriver.ReceiveChar(*machine.port, byte);
+      if (overflow != 0 && machine.port->overflowCount == 0) {
+        counted += overflow;
+        countFull |= overflow == UINT16_MAX;
+      }
+      got.push_back(char(byte));
+    }
+  };
+  const int64_t startNs = host::HostNowNs();
+  bool ended = machine.RunUntil(
+      [&] { return !CarrierDetect(*machine.port) && !PortDriver.ReceiveReady(*machine.port); },
+      kFloodLimitMs,
+      [&] {
+        int64_t ms = (host::HostNowNs() - startNs) / kNsPerMs;
+        if (ms % (kReadingMs + kStallMs) >= kStallMs) readAll();
+      });
+  caller.join();
+  EXPECT_TRUE(ended) << "the call did not end in time; " << got.size() << " bytes read";
+  counted += machine.port->overflowCount;
+  countFull |= machine.port->overflowCount == UINT16_MAX;
+
+  SCOPED_TRACE("read " + std::to_string(got.size()) + ", counted " + std::to_string(counted) +
+               (countFull ? " (a count at its top)" : "") + ", overruns " +
+               std::to_string(reports.overruns) + ", lost reports " +
+               std::to_string(reports.dataLost));
+  // The modem says the call ended through the same ring.
+  const std::string line = flood + "\r\nNO CARRIER\r\n";
+  EXPECT_TRUE(IsSubsequence(got, line)) << "bytes out of order or not the caller's";
+  EXPECT_GT(counted, 0u) << "the stalls never filled the ring";
+  EXPECT_GT(reports.dataLost, 0);
+  if (reports.overruns == 0 && !countFull) {
+    // Only the full ring dropped bytes, and each one was counted.
+    EXPECT_EQ(got.size() + counted, line.size());
+  } else {
+    EXPECT_LE(got.size() + counted, line.size());
+  }
+  if (!c.paced) {
+    EXPECT_EQ(reports.overruns, 0) << "an unpaced UART holds the line back";
+  }
+  machine.Shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, FloodTest,
+                         // The first loses fewer than a count holds in the
+                         // first stall, the second far more.
+                         ::testing::Values(FloodCase{"Unpaced", false, 60'000},
+                                           FloodCase{"UnpacedHeavy", false, 2'000'000},
+                                           FloodCase{"Paced115200", true, 40'000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace serialpeers
