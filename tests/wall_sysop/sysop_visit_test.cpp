@@ -217,6 +217,19 @@ TEST(SysopVisit, TerminalKeysUnderTmuxReachTheSysopKeys) {
   EXPECT_TRUE(WaitFor([&] { return TopLine(tmux.session).find("User") == std::string::npos; }))
       << CapturePane(tmux.session);
 
+  // Chat: the sysop's typing shows until Esc ends it; the bar comes back
+  // with F9, and Shift-End gives the tall screen with the bar still on top.
+  tmux.Send("M-c");
+  for (char c : std::string("hello caller")) tmux.Send("-l '" + std::string(1, c) + "'");
+  EXPECT_TRUE(tmux.Shows("hello caller")) << CapturePane(tmux.session);
+  tmux.Send("Escape");
+  tmux.Send("F9");
+  EXPECT_TRUE(tmux.TopShows("gLYPHrACK v1.o fOR pC-eXPRESS")) << CapturePane(tmux.session);
+  tmux.Send("S-End");
+  EXPECT_TRUE(tmux.Shows("Screen 80x50 clipped")) << CapturePane(tmux.session);
+  EXPECT_TRUE(tmux.TopShows("gLYPHrACK v1.o fOR pC-eXPRESS")) << CapturePane(tmux.session);
+  tmux.Send("S-End");
+
   tmux.Send("M-q");
   EXPECT_TRUE(tmux.Shows("5 4 3 2 1 Poff!")) << CapturePane(tmux.session);
   EXPECT_EQ(tmux.ExitStatus(), 1) << CapturePane(tmux.session);
