@@ -15,6 +15,8 @@ constexpr uint8_t kKeyDel = 0xD3;
 constexpr uint8_t kKeyBackspace = 8;
 constexpr uint8_t kKeyEnter = 13;
 constexpr uint8_t kKeyEsc = 27;
+// What a caller's terminal sends for its Backspace key, as often as 8.
+constexpr uint8_t kRemoteDelete = 0x7F;
 
 // Maps the scan code of a local extended key into the one-byte key codes.
 uint8_t MapExtendedScanCode(uint8_t scan);

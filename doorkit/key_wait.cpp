@@ -155,6 +155,10 @@ uint8_t GetKey() {
       }
     }
   }
+  // Terminals of today send DEL for their Backspace key; a caller's DEL is
+  // taken as the Backspace the line editor knows, so it never lands in the
+  // wall as an invisible character.
+  if (DoorSession.lastKeyRemote && key == kRemoteDelete) key = kKeyBackspace;
   DropKeyboardTypeAhead();
   return key;
 }

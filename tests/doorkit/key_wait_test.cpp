@@ -90,6 +90,17 @@ TEST_F(KeyWait, RemoteCursorKeysEditTheLine) {
                                    "X" + "c" + "  " + "\r\n");
 }
 
+TEST_F(KeyWait, CallersDeleteIsBackspaceButTheSysopsIsACharacter) {
+  Arrive(
+      "abc\x7f\x7f"
+      "d\r");
+  PString text;
+  InputLine(text, 5, false, false, ' ');
+  EXPECT_EQ(text.view(), "ad");
+  pc::QueueKeyStroke(pc::KeyStroke{0x7F, 0x0E, 0x04, false});  // Ctrl-Backspace on the PC
+  EXPECT_EQ(GetKey(), 0x7F);
+}
+
 TEST_F(KeyWait, InactivityWarnsOnceThenEndsTheVisit) {
   int level = ExitLevelOf([] { WaitKey(); });
   EXPECT_EQ(level, 0);
