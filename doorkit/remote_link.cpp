@@ -9,6 +9,7 @@
 #include "doorkit/bbs_fields.h"
 #include "doorkit/fatal_error.h"
 #include "doorkit/session.h"
+#include "pc/core/idle.h"
 #include "pc/runtime/exit.h"
 
 namespace {
@@ -91,8 +92,7 @@ void DrainForClose(ComPort& port) {
   TickTimer timer;
   SetTimerTicks(timer, kExitDrainTicks);
   DrainTransmit(port, kExitDrainTicks);
-  while (!TransmitterEmpty(port) && !TimerExpired(timer)) {
-  }
+  while (!TransmitterEmpty(port) && !TimerExpired(timer)) pc::NotePoll();
 }
 
 }  // namespace

@@ -76,12 +76,17 @@ TEST_F(LinkClose, UartIsGivenBackAsTheBbsLeftIt) {
   }
 }
 
-// What is still queued at the end reaches the caller while carrier holds;
-// without carrier the end does not wait for it.
+// What is still queued at the end reaches the caller while carrier holds,
+// with either driver; without carrier the end does not wait for it.
 TEST_F(LinkClose, ExitDrainsTheTransmitRingOnlyWithCarrier) {
-  for (bool carrier : {true, false}) {
-    Boot({});
+  struct Case {
+    bool fossil, carrier;
+  };
+  for (Case c : {Case{false, true}, Case{false, false}, Case{true, true}, Case{true, false}}) {
+    bool carrier = c.carrier;
+    Boot({.fossil = c.fossil});
     pc::PresetComPort(0, {kDivisor2400, 0x03, 0x03});
+    SetLinkFields(1, c.fossil ? kFossilDriverByte : 0);
     OpenRemoteLink();
     ASSERT_NE(DoorSession.port, nullptr);
     // 100 characters take about 0.42 s at 2400 bps, within the 10 ticks.
@@ -96,11 +101,15 @@ TEST_F(LinkClose, ExitDrainsTheTransmitRingOnlyWithCarrier) {
     int64_t spentNs = pc::MachineNowNs() - start;
     RunUntil([] { return false; }, pc::kNsPerSecond);
     if (carrier) {
-      EXPECT_EQ(peer->received(), tail);
-      EXPECT_LT(spentNs, 10 * 55'000'000LL);
+      EXPECT_EQ(peer->received(), tail) << c.fossil;
+      EXPECT_LT(spentNs, 10 * 55'000'000LL) << c.fossil;
     } else {
-      EXPECT_LT(peer->received().size(), tail.size());
-      EXPECT_LT(spentNs, 55'000'000LL);
+      // The UART's ring goes with the port; a FOSSIL still sends what it
+      // holds after the door let go of it.
+      if (!c.fossil) {
+        EXPECT_LT(peer->received().size(), tail.size());
+      }
+      EXPECT_LT(spentNs, 55'000'000LL) << c.fossil;
     }
   }
 }
