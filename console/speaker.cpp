@@ -23,7 +23,13 @@ constexpr uint16_t kBeepSecondMs = 100;
 constexpr uint32_t kClickHz = 200;
 constexpr uint16_t kClickMs = 5;
 
-void SoundHz(uint32_t hz) {
+}  // namespace
+
+void SpeakerOn(uint32_t hz) {
+  if (hz == 0) {
+    SpeakerOff();
+    return;
+  }
   uint16_t count = static_cast<uint16_t>(kPitInputHz / hz);
   pc::OutPort(kPitControlPort, kChannel2SquareWave);
   pc::OutPort(kPitChannel2Port, static_cast<uint8_t>(count & 0xFF));
@@ -37,18 +43,16 @@ void SpeakerOff() {
               static_cast<uint8_t>(pc::InPort(kSpeakerGatePort) & ~kSpeakerGateBits));
 }
 
-}  // namespace
-
 void LocalBeep() {
-  SoundHz(kBeepFirstHz);
+  SpeakerOn(kBeepFirstHz);
   DelayMs(kBeepFirstMs);
-  SoundHz(kBeepSecondHz);
+  SpeakerOn(kBeepSecondHz);
   DelayMs(kBeepSecondMs);
   SpeakerOff();
 }
 
 void Click() {
-  SoundHz(kClickHz);
+  SpeakerOn(kClickHz);
   DelayMs(kClickMs);
   SpeakerOff();
 }
