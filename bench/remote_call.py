@@ -164,7 +164,7 @@ def main():
         sys.exit(f"no {DOOR}: build the glyphrack target first")
     times = keystroke_echo()
     print(f"keystroke to echo over loopback telnet: median {statistics.median(times):.3f} ms, "
-          f"90% {sorted(times)[int(len(times) * 0.9)]:.3f} ms over {len(times)} keys "
+          f"90% {sorted(times)[int(len(times) * 0.9)]:.3f} ms, slowest {max(times):.3f} ms over {len(times)} keys "
           f"(target: median < 2 ms)")
     size, seconds = wall_delivery(paced=True)
     ideal = size * BITS_PER_CHARACTER / LINE_BPS
