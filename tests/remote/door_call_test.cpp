@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "tests/remote/door_process.h"
@@ -97,29 +98,46 @@ TEST(DoorCall, CursorKeysWorkWhetherWholeOrSplit) {
   EndCall(call);
 }
 
-// The caller goes away: at the prompt, and in the middle of the wall's
-// output on a paced line. The door ends with 99, the drop file is written
-// back and the wall file keeps its ten lines.
+// The caller goes away: at the prompt, in the middle of the wall's output
+// on a paced line, and at the More prompt of a file the sysop shows (Alt-T).
+// The door ends with 99, the drop file is written back and the wall file
+// keeps its ten lines.
 TEST(DoorCall, CarrierLostEndsWith99AndLeavesTheFilesWhole) {
+  enum class Where { kPrompt, kWall, kMore };
   struct Case {
     const char* name;
-    bool atPrompt;
+    Where where;
   };
-  for (Case c : {Case{"at the prompt", true}, Case{"during the wall", false}}) {
+  for (Case c : {Case{"at the prompt", Where::kPrompt}, Case{"during the wall", Where::kWall},
+                 Case{"at the More prompt", Where::kMore}}) {
     DoorCall call;
-    StartCall(call, {c.atPrompt ? "VPC_UART_PACING=off" : "VPC_UART_PACING=on"});
+    std::vector<std::string> settings = {c.where == Where::kWall ? "VPC_UART_PACING=on"
+                                                                 : "VPC_UART_PACING=off"};
+    if (c.where == Where::kMore) {
+      std::ofstream file(call.folder.File("NEWS.TXT"), std::ios::binary);
+      for (int i = 1; i <= 60; ++i) file << "News item " << i << "\r\n";
+      settings.push_back("VPC_KEYS={Alt-T}" + call.folder.File("NEWS.TXT") + "{Enter}");
+    }
+    StartCall(call, settings);
     CallerScreen screen(call.pair.caller);
-    if (c.atPrompt) {
-      ASSERT_TRUE(AtPrompt(screen)) << c.name;
-      screen.Send("half a li");
-      ASSERT_TRUE(screen.WaitFor("half a li")) << c.name;
-    } else {
-      ASSERT_TRUE(screen.WaitFor("gLYPHrACK")) << c.name;
+    switch (c.where) {
+      case Where::kPrompt:
+        ASSERT_TRUE(AtPrompt(screen)) << c.name;
+        screen.Send("half a li");
+        ASSERT_TRUE(screen.WaitFor("half a li")) << c.name;
+        break;
+      case Where::kWall:
+        ASSERT_TRUE(screen.WaitFor("gLYPHrACK")) << c.name;
+        break;
+      case Where::kMore:
+        ASSERT_TRUE(screen.WaitFor("More [Y/n] >")) << c.name << screen.seen();
+        EXPECT_EQ(screen.seen().find("News item 40"), std::string::npos) << "one page only";
+        break;
     }
     bool sawPrompt = screen.seen().find(kLastFrame) != std::string::npos;
     close(call.pair.caller);
     EXPECT_EQ(WaitForExit(call.door), 99) << c.name;
-    if (!c.atPrompt) {
+    if (c.where == Where::kWall) {
       EXPECT_FALSE(sawPrompt) << "the caller left before the wall was out";
     }
     EXPECT_TRUE(call.folder.DropFileWrittenBack(kNode)) << c.name;
