@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <latch>
+#include <memory>
 #include <regex>
 #include <thread>
 
@@ -165,6 +166,19 @@ TEST(Minibbs, ACallerFindingEveryNodeBusyIsTurnedAway) {
   CallResult next = Visit(bbs, "Later", "came back");
   EXPECT_TRUE(next.goodbye) << next.seen;
   EXPECT_EQ(folder.WallLines().back(), "came back");
+}
+
+TEST(Minibbs, ItsDoorsEndWhenItEnds) {
+  NodeFolder folder;
+  auto bbs = std::make_unique<Minibbs>(folder, std::vector<std::string>{"--guests"});
+  ASSERT_NE(bbs->port(), 0);
+  int fd = bbs->Connect();
+  CallerScreen screen(fd);
+  ASSERT_TRUE(screen.WaitFor(kLastFrame)) << screen.seen();
+  ASSERT_TRUE(screen.WaitFor(">"));
+  bbs.reset();  // minibbs ends while the door waits for the caller
+  EXPECT_TRUE(screen.WaitForClose()) << "the door still holds the caller";
+  close(fd);
 }
 
 // tmux on a private server socket: the caller's terminal, 80 by 25.

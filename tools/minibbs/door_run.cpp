@@ -1,10 +1,12 @@
 #include "tools/minibbs/door_run.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace minibbs {
@@ -58,6 +60,9 @@ int RunDoor(const DoorLaunch& launch, std::string& error) {
     return -1;
   }
   if (child == 0) {
+    // A door outlives no BBS: when minibbs ends, its doors end too, through
+    // their exit handlers (the drop file still goes back).
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     int devNull = open("/dev/null", O_RDWR);
     if (devNull < 0 || dup2(devNull, STDIN_FILENO) < 0 || dup2(devNull, STDOUT_FILENO) < 0 ||
         chdir(launch.directory.c_str()) != 0)
