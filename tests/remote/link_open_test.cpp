@@ -6,6 +6,7 @@
 #include "comm/modem.h"
 #include "comm/port.h"
 #include "comm/uart_driver.h"
+#include "doorkit/key_wait.h"
 #include "doorkit/remote_link.h"
 #include "doorkit/session.h"
 #include "pc/core/interrupts.h"
@@ -195,6 +196,30 @@ TEST_F(LinkOpen, FailuresEndWithTheirLevels) {
     heapLimitBytes = UINT32_MAX;
     ShutDownRemoteLink();
     EXPECT_EQ(DoorSession.port, nullptr) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace remotetest
+
+namespace remotetest {
+namespace {
+
+// A caller's cursor keys at 2400 bps: each byte of the sequence comes a
+// character time (4.2 ms) after the one before.
+TEST_F(LinkOpen, CursorKeysAt2400Bps) {
+  pc::PresetComPort(0, {48, 0x03, 0x03});
+  OpenRemoteLink();
+  ASSERT_NE(DoorSession.port, nullptr);
+  struct Case {
+    const char* sequence;
+    uint8_t key;
+  };
+  for (Case c :
+       {Case{"\x1b[A", 0xC8}, Case{"\x1b[B", 0xD0}, Case{"\x1b[C", 0xCD}, Case{"\x1b[D", 0xCB},
+        Case{"\x1b[H", 0xC7}, Case{"\x1b[K", 0xCF}, Case{"\x1b[X", 'X'}, Case{"q", 'q'}}) {
+    peer->Send(c.sequence);
+    EXPECT_EQ(GetKey(), c.key) << c.sequence + 1;
   }
 }
 
