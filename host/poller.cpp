@@ -1,6 +1,7 @@
 #include "host/poller.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,14 +12,18 @@ namespace host {
 
 namespace {
 
-constexpr int64_t kNsPerMs = 1'000'000;
-// poll takes milliseconds: a wait is rounded up, so that a short one does
-// not turn into a busy loop of zero-length polls.
-int TimeoutMs(int64_t ns) {
-  if (ns <= 0) return 0;
-  int64_t ms = (ns + kNsPerMs - 1) / kNsPerMs;
-  return int(std::min<int64_t>(ms, INT32_MAX));
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+// ppoll takes the wait to the nanosecond: a character time on a fast line
+// is well under the millisecond poll would round it up to.
+timespec TimeoutSpec(int64_t ns) {
+  ns = std::max<int64_t>(ns, 0);
+  return timespec{time_t(ns / kNsPerSecond), long(ns % kNsPerSecond)};
 }
+
+// The kernel may let a wait run this much past its end to gather wake-ups;
+// its default of 50 us is over half a character time at 115200 bps, and a
+// paced UART waits for the program once per character.
+constexpr unsigned long kTimerSlackNs = 1000;
 
 struct Watch {
   int fd;
@@ -68,6 +73,8 @@ void AddHostTimer(std::function<int64_t()> deadline, std::function<void()> onDue
 
 void ClearPoller() { State() = PollerState{}; }
 
+Poller::Poller() { prctl(PR_SET_TIMERSLACK, kTimerSlackNs, 0, 0, 0); }
+
 void WaitForHostEvents(int64_t timeoutNs) {
   PollerState& s = State();
   for (size_t i = 0; i < s.beforeWait.size(); ++i) s.beforeWait[i]();
@@ -81,7 +88,8 @@ void WaitForHostEvents(int64_t timeoutNs) {
   fds.reserve(s.watches.size());
   for (const Watch& w : s.watches) fds.push_back(pollfd{w.fd, w.events, 0});
   // A timeout or EINTR (a signal wants the machine to look) leaves ready <= 0.
-  int ready = poll(fds.data(), nfds_t(fds.size()), TimeoutMs(wait));
+  timespec timeout = TimeoutSpec(wait);
+  int ready = ppoll(fds.data(), nfds_t(fds.size()), &timeout, nullptr);
   for (const pollfd& p : fds) {
     if (ready <= 0 || p.revents == 0) continue;
     // A callback may unregister descriptors: look each one up again.

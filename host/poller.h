@@ -40,6 +40,8 @@ void WaitForHostEvents(int64_t timeoutNs);
 // The machine's view of it.
 class Poller : public pc::HostBridge {
  public:
+  // Asks the kernel to end waits on time (see poller.cpp).
+  Poller();
   void WaitForEvents(int64_t timeoutNs) override { WaitForHostEvents(timeoutNs); }
 };
 
