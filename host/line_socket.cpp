@@ -28,6 +28,7 @@ SocketLine::SocketLine(int fd, bool telnet) : fd_(fd), telnet_(telnet) {
 
 SocketLine::~SocketLine() {
   if (fd_ >= 0) {
+    Flush();  // what the program said last, as far as the socket takes it
     UnregisterFd(fd_);
     close(fd_);
   }
@@ -65,7 +66,14 @@ size_t SocketLine::Send(const uint8_t* data, size_t size) {
   else
     toSend_.append(reinterpret_cast<const char*>(data), taken);
   if (taken < size) modemWaiting_ = true;
-  Flush();  // a broken connection is reported from here on the next poll
+  // One send per byte would cost a system call per character: the bytes
+  // gather until the next wait of the machine (poll finds the socket
+  // writable at once) or until a batch is full. A broken connection is
+  // reported from the flush on the next poll.
+  if (toSend_.size() >= kLineSendBatchBytes)
+    Flush();
+  else
+    UpdateRegistration();
   return taken;
 }
 
@@ -118,6 +126,7 @@ void SocketLine::Flush() {
 
 void SocketLine::Close(bool byRemote) {
   if (fd_ < 0) return;
+  if (!byRemote) Flush();  // what was said before the hang-up still goes
   UnregisterFd(fd_);
   // A hang-up ends the call for every holder of the connection: a BBS that
   // handed its caller's socket down keeps a descriptor of its own.

@@ -14,6 +14,8 @@ namespace host {
 
 // Bytes waiting to go out before Send takes no more.
 constexpr size_t kLineSendBufferBytes = 16384;
+// Bytes gathered before they are sent without waiting for the next poll.
+constexpr size_t kLineSendBatchBytes = 4096;
 
 class SocketLine : public pc::NetworkLine {
  public:

@@ -60,6 +60,8 @@ class LineSocketTest : public ::testing::Test {
   std::string PeerRead() {
     std::string got;
     char buf[4096];
+    // The line sends what it gathered when the machine next waits.
+    WaitForHostEvents(0);
     while (true) {
       pollfd p{peer, POLLIN, 0};
       if (poll(&p, 1, 50) <= 0) break;
