@@ -146,5 +146,42 @@ INSTANTIATE_TEST_SUITE_P(Lines, FloodTest,
                                            FloodCase{"Paced115200", true, 40'000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A UART without a FIFO holds one character: the program must take each
+// within a character time (260 us at 38400 bps). A program that waits for
+// its key reads every byte of a steady stream, as on a PC; the few a busy
+// host may still lose are reported as overruns.
+TEST(PacedWithoutFifo, ProgramWaitingForKeysKeepsUp) {
+  constexpr int32_t kSpeed = 38400;
+  constexpr size_t kStreamBytes = 3000;  // under a second on the line
+  LineMachine machine;
+  machine.Boot(true, pc::UartType::k16450);
+  int peer = -1;
+  ASSERT_EQ(machine.OpenLines({"VPC_COM1=listen:127.0.0.1:0,raw"},
+                              [&](const std::string& n) {
+                                peer = ConnectTo(uint16_t(std::stoi(n.substr(n.rfind(':') + 1))));
+                              }),
+            "");
+  ASSERT_GE(peer, 0);
+  PortDriver.SetLine(*machine.port, kSpeed, kParityNone, 8, 1);
+  reports = {};
+  machine.port->errorProc = CountReport;
+  std::string stream;
+  for (size_t i = 0; i < kStreamBytes; ++i) stream.push_back(char('a' + i % 26));
+  ASSERT_EQ(write(peer, stream.data(), stream.size()), ssize_t(stream.size()));
+
+  std::string got;
+  const int64_t lineMs = int64_t(kStreamBytes) * 10 * 1000 / kSpeed;
+  machine.RunUntil([] { return false; }, lineMs + 500, [&] { got += machine.Receive(); });
+  close(peer);
+  machine.Shutdown();
+  SCOPED_TRACE("read " + std::to_string(got.size()) + ", overruns " +
+               std::to_string(reports.overruns));
+  EXPECT_TRUE(IsSubsequence(got, stream));
+  EXPECT_GE(got.size(), kStreamBytes * 95 / 100);
+  if (got.size() < kStreamBytes) {
+    EXPECT_GT(reports.overruns, 0);
+  }
+}
+
 }  // namespace
 }  // namespace serialpeers
