@@ -93,8 +93,7 @@ TEST(DoorCall, CursorKeysWorkWhetherWholeOrSplit) {
   screen.Send("Q\r");
   ASSERT_EQ(WaitForExit(call.door), 0);
   screen.WaitForClose(2s);
-  EXPECT_EQ(call.folder.WallLines().back(), "XbcQ")
-      << screen.seen().substr(screen.seen().size() - 200);
+  EXPECT_EQ(call.folder.LastWallLine(), "XbcQ") << screen.seen().substr(screen.seen().size() - 200);
   EndCall(call);
 }
 

@@ -48,7 +48,7 @@ TEST(DoorLines, PtyAsTheSerialDevice) {
     ASSERT_TRUE(screen.WaitFor(">"));
     screen.Send("over the pty\r");
     EXPECT_EQ(WaitForExit(door), 0) << fossil;
-    EXPECT_EQ(folder.WallLines().back(), "over the pty") << fossil;
+    EXPECT_EQ(folder.LastWallLine(), "over the pty") << fossil;
     EXPECT_TRUE(folder.DropFileWrittenBack(kNode)) << fossil;
     close(master);
   }
@@ -89,7 +89,7 @@ TEST(DoorLines, StdioThroughPipes) {
   ASSERT_EQ(write(toDoor[1], "down the pipe\r", 14), 14);
   EXPECT_EQ(WaitForExit(door), 0);
   EXPECT_TRUE(screen.WaitFor("down the pipe"));
-  EXPECT_EQ(folder.WallLines().back(), "down the pipe");
+  EXPECT_EQ(folder.LastWallLine(), "down the pipe");
   close(toDoor[1]);
   close(fromDoor[0]);
 }

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +69,11 @@ std::vector<std::string> NodeFolder::WallLines() const {
   return lines;
 }
 
+std::string NodeFolder::LastWallLine() const {
+  std::vector<std::string> lines = WallLines();
+  return lines.empty() ? "" : lines.back();
+}
+
 DoorChild StartDoorProcess(const NodeFolder& folder, const std::vector<std::string>& args,
                            const std::vector<std::string>& environment, int passFd, int stdinFd,
                            int stdoutFd) {
@@ -88,6 +94,8 @@ DoorChild StartDoorProcess(const NodeFolder& folder, const std::vector<std::stri
   child.pid = fork();
   if (child.pid != 0) return child;
   signal(SIGPIPE, SIG_DFL);
+  // A test that dies leaves no door behind.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
   int devNull = open("/dev/null", O_RDWR);
   dup2(stdinFd >= 0 ? stdinFd : devNull, STDIN_FILENO);
   dup2(stdoutFd >= 0 ? stdoutFd : devNull, STDOUT_FILENO);

@@ -27,6 +27,8 @@ struct NodeFolder {
   void WriteBbsFiles(const minibbs::CallFacts& call);
   bool DropFileWrittenBack(int node) const;
   std::vector<std::string> WallLines() const;
+  // The newest line, or "" when there is no wall.
+  std::string LastWallLine() const;
 };
 
 struct DoorChild {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +48,8 @@ class Minibbs {
     char* envp[] = {noEnvironment, nullptr};
     pid_ = fork();
     if (pid_ == 0) {
+      // A test that dies leaves no minibbs behind (its doors follow it).
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       dup2(out[1], STDOUT_FILENO);
       execve(kMinibbs.c_str(), argv.data(), envp);
       _exit(127);
@@ -162,10 +165,15 @@ TEST(Minibbs, ACallerFindingEveryNodeBusyIsTurnedAway) {
   EXPECT_TRUE(secondScreen.WaitForClose());
   close(second);
   close(first);
-  // The node is free again for the next caller.
-  CallResult next = Visit(bbs, "Later", "came back");
+  // The node is free again for the next caller, once minibbs has seen the
+  // first one go.
+  CallResult next;
+  for (int attempt = 0; attempt < 100 && !next.named; ++attempt) {
+    next = Visit(bbs, "Later", "came back");
+    if (!next.named) std::this_thread::sleep_for(50ms);
+  }
   EXPECT_TRUE(next.goodbye) << next.seen;
-  EXPECT_EQ(folder.WallLines().back(), "came back");
+  EXPECT_EQ(folder.LastWallLine(), "came back");
 }
 
 TEST(Minibbs, ItsDoorsEndWhenItEnds) {
@@ -258,7 +266,7 @@ TEST(Minibbs, TelnetClientUnderTmuxSeesTheWall) {
   }
   EXPECT_EQ(rows[top + 12], kLastFrame);
   EXPECT_EQ(rows[top + 13].rfind("> typed in telnet", 0), 0u) << rows[top + 13];
-  EXPECT_EQ(folder.WallLines().back(), "typed in telnet");
+  EXPECT_EQ(folder.LastWallLine(), "typed in telnet");
   // The name typed at the board reached the door in the drop file.
   std::ifstream drop(minibbs::DropFilePath(folder.path.string(), 1), std::ios::binary);
   std::string record((std::istreambuf_iterator<char>(drop)), std::istreambuf_iterator<char>());
