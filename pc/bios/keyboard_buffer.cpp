@@ -83,6 +83,7 @@ void DeliverPendingKeys() {
   while (!kb.pending.empty()) {
     KeyStroke s = kb.pending.front();
     kb.pending.pop_front();
+    ++m.interruptsDelivered;  // IRQ 1, as far as the idle point is concerned
     KeyboardInterrupt(s);
   }
 }

@@ -32,8 +32,13 @@ void MachineIdle(int64_t maxWaitNs) {
   deadline = std::min(deadline, NextTickEdgeNs());
   for (auto& source : m.deadlineSources) deadline = std::min(deadline, source());
   int64_t wait = std::max<int64_t>(deadline - now, 0);
+  // A program that idles twice in a row (one time-slice release calls both
+  // multitasker services) must not sleep through a byte an interrupt has
+  // just put in its ring. A manual clock loses no real time by moving on.
+  bool manual = m.config.clock.mode == ClockMode::kManual;
+  if (!manual && m.interruptsDelivered != m.interruptsAtLastIdle) wait = 0;
 
-  if (m.config.clock.mode == ClockMode::kManual) {
+  if (manual) {
     // Host input still gets a look, without waiting.
     if (m.host) m.host->WaitForEvents(0);
     AdvanceClockNs(wait);
@@ -44,6 +49,7 @@ void MachineIdle(int64_t maxWaitNs) {
     double rate = m.config.clock.rate > 0 ? m.config.clock.rate : 1.0;
     std::this_thread::sleep_for(std::chrono::nanoseconds(int64_t(double(wait) / rate)));
   }
+  m.interruptsAtLastIdle = m.interruptsDelivered;
   g_inIdle = false;
   SyncBiosTick();
   DeliveryPoint();

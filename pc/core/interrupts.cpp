@@ -55,6 +55,7 @@ void DeliverPendingIrqs(Machine& m) {
     if (vector < 0) return;
     // The CPU clears IF when it takes an interrupt; IRET sets it again.
     InterruptFrame frame(m, /*delivering=*/true);
+    ++m.interruptsDelivered;
     Regs regs;
     regs.flags = kFlagInterrupt;
     CallFar(GetVector(uint8_t(vector)), regs);
@@ -137,7 +138,12 @@ void CallInterrupt(uint8_t number, Regs& regs) {
 
 void DeliveryPoint() {
   Machine& m = TheMachine();
-  RunDueEvents();
+  // Events that fell due while the host was away are run one at a time, with
+  // the interrupts they raise taken in between, as the CPU would have taken
+  // them while the time passed: a UART without a FIFO keeps up.
+  while (RunNextDueEvent()) {
+    if (m.interruptFlag && !m.delivering) DeliverPendingIrqs(m);
+  }
   for (size_t i = 0; i < m.deliveryHooks.size(); ++i) m.deliveryHooks[i]();
   if (m.interruptFlag && !m.delivering) DeliverPendingIrqs(m);
 }

@@ -59,6 +59,11 @@ struct Machine {
 
   // Idle detection.
   int pollsWithoutProgress = 0;
+  // Hardware interrupts taken, and how many had been taken when the last idle
+  // wait ended: an interrupt since then may have brought what the program
+  // waits for, so the next idle point looks without waiting.
+  uint64_t interruptsDelivered = 0;
+  uint64_t interruptsAtLastIdle = 0;
   HostBridge* host = nullptr;
   bool delivering = false;
 

@@ -56,6 +56,15 @@ void RunDueEvents() {
   }
 }
 
+bool RunNextDueEvent() {
+  SchedulerState& s = State();
+  if (s.events.empty() || s.events.begin()->first.first > MachineNowNs()) return false;
+  auto node = s.events.extract(s.events.begin());
+  s.whenById.erase(node.key().second);
+  node.mapped()();
+  return true;
+}
+
 int64_t NextEventNs() {
   SchedulerState& s = State();
   return s.events.empty() ? kNoDeadline : s.events.begin()->first.first;

@@ -14,6 +14,8 @@ EventId ScheduleAfter(int64_t delayNs, std::function<void()> action);
 void CancelEvent(EventId id);
 // Runs every event whose time has come, in time order.
 void RunDueEvents();
+// Runs the earliest event whose time has come; false when none is due.
+bool RunNextDueEvent();
 int64_t NextEventNs();
 
 }  // namespace pc
