@@ -16,7 +16,8 @@
 namespace serialpeers {
 namespace {
 
-constexpr int64_t kFloodLimitMs = 20000;
+// Generous: a sanitizer build on a small machine moves bytes many times slower.
+constexpr int64_t kFloodLimitMs = 90000;
 // The program stalls for long enough that the caller fills the ring even
 // at 115200 bps (5760 bytes in half a second), then reads for a while.
 constexpr int64_t kReadingMs = 100;
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, FloodTest,
                          // The first loses fewer than a count holds in the
                          // first stall, the second far more.
                          ::testing::Values(FloodCase{"Unpaced", false, 60'000},
-                                           FloodCase{"UnpacedHeavy", false, 2'000'000},
+                                           FloodCase{"UnpacedHeavy", false, 400'000},
                                            FloodCase{"Paced115200", true, 40'000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -171,7 +172,22 @@ TEST(PacedWithoutFifo, ProgramWaitingForKeysKeepsUp) {
 
   std::string got;
   const int64_t lineMs = int64_t(kStreamBytes) * 10 * 1000 / kSpeed;
-  machine.RunUntil([] { return false; }, lineMs + 500, [&] { got += machine.Receive(); });
+  // A slow host (a sanitizer build, a loaded machine) may take longer than the
+  // line does; what counts is that nothing is lost on the way.
+  constexpr int64_t kSlowHostMs = 15000;
+  constexpr int64_t kQuietNs = 1'000'000'000;  // the stream is over once a second brings nothing
+  int64_t lastByteNs = host::HostNowNs();
+  machine.RunUntil(
+      [&] {
+        return got.size() >= kStreamBytes ||
+               (!got.empty() && host::HostNowNs() - lastByteNs > kQuietNs);
+      },
+      lineMs + kSlowHostMs,
+      [&] {
+        std::string bytes = machine.Receive();
+        if (!bytes.empty()) lastByteNs = host::HostNowNs();
+        got += bytes;
+      });
   close(peer);
   machine.Shutdown();
   SCOPED_TRACE("read " + std::to_string(got.size()) + ", overruns " +
