@@ -47,34 +47,35 @@ std::string ParseOnOff(std::string_view name, std::string_view value, std::optio
   return "";
 }
 
-std::unique_ptr<SocketLine> OpenNetwork(const LineSpec& spec, const std::string& name,
+std::unique_ptr<SocketLine> OpenNetwork(const LineSpec& wanted, const std::string& name,
                                         const std::function<void(const std::string&)>& notice,
                                         std::string& error) {
   int fd = -1;
-  switch (spec.kind) {
+  switch (wanted.kind) {
     case LineSpec::Kind::kListen:
       fd = ListenForOneCaller(
-          spec.host, spec.port,
+          wanted.host, wanted.port,
           [&](uint16_t port) {
             if (notice)
-              notice(name + ": waiting for a caller on " + spec.host + ":" + std::to_string(port));
+              notice(name + ": waiting for a caller on " + wanted.host + ":" +
+                     std::to_string(port));
           },
           error);
       break;
     case LineSpec::Kind::kTcp:
-      fd = ConnectTcp(spec.host, spec.port, error);
+      fd = ConnectTcp(wanted.host, wanted.port, error);
       break;
     case LineSpec::Kind::kFd:
-      if (fcntl(spec.fd, F_GETFD) == -1)
-        error = "descriptor " + std::to_string(spec.fd) + " is not open";
+      if (fcntl(wanted.fd, F_GETFD) == -1)
+        error = "descriptor " + std::to_string(wanted.fd) + " is not open";
       else
-        fd = spec.fd;
+        fd = wanted.fd;
       break;
     default:
       break;
   }
   if (fd < 0) return nullptr;
-  return std::make_unique<SocketLine>(fd, spec.telnet);
+  return std::make_unique<SocketLine>(fd, wanted.telnet);
 }
 
 }  // namespace
@@ -137,16 +138,16 @@ void ApplySerialLineSettings(const SerialLineSettings& settings, pc::MachineConf
 std::string OpenSerialLines(const SerialLineSettings& settings,
                             const std::function<void(const std::string&)>& notice) {
   for (int i = 0; i < pc::kComPortCount; ++i) {
-    const LineSpec& spec = settings.com[size_t(i)];
+    const LineSpec& wanted = settings.com[size_t(i)];
     std::string name = SettingName(i);
     std::string error;
-    if (IsNetworkLine(spec)) {
-      std::unique_ptr<SocketLine> line = OpenNetwork(spec, name, notice, error);
+    if (IsNetworkLine(wanted)) {
+      std::unique_ptr<SocketLine> line = OpenNetwork(wanted, name, notice, error);
       if (!line) return name + ": " + error;
       if (!pc::BindNetworkLine(i, std::move(line))) return name + ": the machine has no COM port";
-    } else if (spec.kind == LineSpec::Kind::kTty || spec.kind == LineSpec::Kind::kStdio) {
-      std::unique_ptr<FdSerialLine> line = spec.kind == LineSpec::Kind::kTty
-                                               ? FdSerialLine::OpenTty(spec.path, error)
+    } else if (wanted.kind == LineSpec::Kind::kTty || wanted.kind == LineSpec::Kind::kStdio) {
+      std::unique_ptr<FdSerialLine> line = wanted.kind == LineSpec::Kind::kTty
+                                               ? FdSerialLine::OpenTty(wanted.path, error)
                                                : FdSerialLine::Stdio();
       if (!line) return name + ": " + error;
       if (!pc::BindSerialLine(i, std::move(line))) return name + ": the machine has no COM port";

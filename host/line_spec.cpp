@@ -19,7 +19,7 @@ bool ParseNumber(std::string_view text, long max, long& out) {
 
 // "HOST:PORT", where HOST may be "[v6 address]". A listening line may ask
 // for port 0: any free port, announced when it listens.
-std::string ParseHostPort(std::string_view text, bool anyPort, LineSpec& spec) {
+std::string ParseHostPort(std::string_view text, bool anyPort, LineSpec& wanted) {
   size_t colon = text.rfind(':');
   if (colon == std::string_view::npos) return "expected ADDRESS:PORT";
   std::string_view host = text.substr(0, colon);
@@ -29,15 +29,15 @@ std::string ParseHostPort(std::string_view text, bool anyPort, LineSpec& spec) {
   long port = 0;
   if (!ParseNumber(text.substr(colon + 1), 65535, port) || (port == 0 && !anyPort))
     return "'" + std::string(text.substr(colon + 1)) + "' is not a port number (1 to 65535)";
-  spec.host = std::string(host);
-  spec.port = uint16_t(port);
+  wanted.host = std::string(host);
+  wanted.port = uint16_t(port);
   return "";
 }
 
 }  // namespace
 
-std::string ParseLineSpec(std::string_view value, LineSpec& spec) {
-  spec = LineSpec{};
+std::string ParseLineSpec(std::string_view value, LineSpec& wanted) {
+  wanted = LineSpec{};
   std::string_view body = value;
   std::string_view options;
   // Options follow the last comma, except in a tty path that holds one.
@@ -55,36 +55,36 @@ std::string ParseLineSpec(std::string_view value, LineSpec& spec) {
 
   std::string error;
   if (kind == "none" && !hasRest) {
-    spec.kind = LineSpec::Kind::kNone;
+    wanted.kind = LineSpec::Kind::kNone;
   } else if (kind == "absent" && !hasRest) {
-    spec.kind = LineSpec::Kind::kAbsent;
+    wanted.kind = LineSpec::Kind::kAbsent;
   } else if (kind == "stdio" && !hasRest) {
-    spec.kind = LineSpec::Kind::kStdio;
+    wanted.kind = LineSpec::Kind::kStdio;
   } else if (kind == "listen" && hasRest) {
-    spec.kind = LineSpec::Kind::kListen;
-    error = ParseHostPort(rest, true, spec);
+    wanted.kind = LineSpec::Kind::kListen;
+    error = ParseHostPort(rest, true, wanted);
   } else if (kind == "tcp" && hasRest) {
-    spec.kind = LineSpec::Kind::kTcp;
-    error = ParseHostPort(rest, false, spec);
+    wanted.kind = LineSpec::Kind::kTcp;
+    error = ParseHostPort(rest, false, wanted);
   } else if (kind == "fd" && hasRest) {
-    spec.kind = LineSpec::Kind::kFd;
+    wanted.kind = LineSpec::Kind::kFd;
     long fd = 0;
     if (!ParseNumber(rest, 1 << 20, fd))
       error = "'" + std::string(rest) + "' is not a descriptor number";
-    spec.fd = int(fd);
+    wanted.fd = int(fd);
   } else if (kind == "tty" && hasRest && !rest.empty()) {
-    spec.kind = LineSpec::Kind::kTty;
-    spec.path = std::string(rest);
+    wanted.kind = LineSpec::Kind::kTty;
+    wanted.path = std::string(rest);
   } else {
     return "unknown line '" + std::string(value) + "' (" + std::string(kKinds) + ")";
   }
   if (!error.empty()) return error;
   if (!options.empty()) {
-    if (!IsNetworkLine(spec)) return "options are for network lines only";
+    if (!IsNetworkLine(wanted)) return "options are for network lines only";
     if (options == kRawOption)
-      spec.telnet = false;
+      wanted.telnet = false;
     else if (options == kTelnetOption)
-      spec.telnet = true;
+      wanted.telnet = true;
     else
       return "unknown option '" + std::string(options) + "' (raw or telnet)";
   }

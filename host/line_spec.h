@@ -21,7 +21,7 @@ struct LineSpec {
 
 // Parses one value ("listen:0.0.0.0:2323", "tcp:[::1]:23,raw", "fd:3",
 // "tty:/dev/ttyS0", "stdio", "none", "absent"). Returns "" or what is wrong.
-std::string ParseLineSpec(std::string_view value, LineSpec& spec);
+std::string ParseLineSpec(std::string_view value, LineSpec& wanted);
 
 inline bool IsNetworkLine(const LineSpec& s) {
   return s.kind == LineSpec::Kind::kListen || s.kind == LineSpec::Kind::kTcp ||
