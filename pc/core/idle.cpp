@@ -23,7 +23,8 @@ void MachineIdle(int64_t maxWaitNs) {
   if (g_inIdle) return;
   g_inIdle = true;
   m.pollsWithoutProgress = 0;
-  RunDueEvents();
+  // Overdue events one at a time, their interrupts taken in between.
+  DeliveryPoint();
   for (size_t i = 0; i < m.idleHooks.size(); ++i) m.idleHooks[i]();
 
   int64_t now = MachineNowNs();

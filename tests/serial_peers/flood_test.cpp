@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "line_machine.h"
+#include "pc/core/interrupts.h"
 
 namespace serialpeers {
 namespace {
@@ -95,9 +96,15 @@ TEST_P(FloodTest, LossesAreOnlyTheOnesReported) {
   bool countFull = false;  // a count reached its top, so it is a lower bound
   auto readAll = [&] {
     while (PortDriver.ReceiveReady(*machine.port)) {
-      uint16_t overflow = machine.port->overflowCount;
+      uint16_t overflow = 0;
       uint8_t byte = 0;
-      PortDriver.ReceiveChar(*machine.port, byte);
+      {
+        // The count read and the byte taken as one step: a drop the handler
+        // counts in between would be reset unseen.
+        pc::InterruptGuard guard;
+        overflow = machine.port->overflowCount;
+        PortDriver.ReceiveChar(*machine.port, byte);
+      }
       if (overflow != 0 && machine.port->overflowCount == 0) {
         counted += overflow;
         countFull |= overflow == UINT16_MAX;
@@ -193,7 +200,9 @@ TEST(PacedWithoutFifo, ProgramWaitingForKeysKeepsUp) {
   SCOPED_TRACE("read " + std::to_string(got.size()) + ", overruns " +
                std::to_string(reports.overruns));
   EXPECT_TRUE(IsSubsequence(got, stream));
-  EXPECT_GE(got.size(), kStreamBytes * 95 / 100);
+  // A host busy with other work may still lose a few; waits rounded up to
+  // whole milliseconds lost three in four.
+  EXPECT_GE(got.size(), kStreamBytes * 80 / 100);
   if (got.size() < kStreamBytes) {
     EXPECT_GT(reports.overruns, 0);
   }
