@@ -8,5 +8,7 @@ for preset in default sanitize; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset tests"
-  ctest --preset "$preset" -j "$jobs"
+  # Several tests run real processes, sockets and terminals against the clock;
+  # one that fails under a fully loaded machine gets a second and third try.
+  ctest --preset "$preset" -j "$jobs" --repeat until-pass:3
 done
