@@ -2,6 +2,7 @@
 
 #include "comm/timers.h"
 #include "console/file_exists.h"
+#include "pc/core/clock.h"
 #include "pc/core/interrupts.h"
 #include "pc/dos/guest_strings.h"
 #include "pc/runtime/dos_file_calls.h"
@@ -16,6 +17,16 @@ constexpr int kOpenAttempts = 21;
 // the few calls of one read or one replacement.
 constexpr int kLockAttempts = 182;
 constexpr int32_t kRetryPauseTicks = 1;
+// Nodes that found the lock taken must not all try again on the same tick
+// edge, or two opens racing each other can keep failing together: each
+// waits a pause of its own, 10 to 100 ms, taken from its clock.
+constexpr uint16_t kLockPauseLeastMs = 10;
+constexpr uint16_t kLockPauseSpreadMs = 91;
+
+void PauseBeforeNextLockAttempt() {
+  uint64_t now = uint64_t(pc::MachineNowNs());
+  DelayMs(uint16_t(kLockPauseLeastMs + (now / 1000) % kLockPauseSpreadMs));
+}
 constexpr char kEndOfFile = '\x1A';
 constexpr uint16_t kReadChunkBytes = 2048;
 // More than ten lines of any length a caller could have left; the rest of a
@@ -105,7 +116,7 @@ WallLock AcquireWallLock() {
       if (made == kDosOk || made == kDosFileExists) continue;
       return lock;
     }
-    DelayTicks(kRetryPauseTicks);
+    PauseBeforeNextLockAttempt();
   }
   return lock;
 }
