@@ -20,33 +20,16 @@
 #include "doorkit/bbs_write_back.h"
 #include "doorkit/record_fields.h"
 #include "doorkit/session.h"
-#include "pc/boot.h"
+#include "fuzz/bbs_folder_machine.h"
 #include "pc/crt/console.h"
-#include "pc/dos/dos.h"
 
 namespace {
 
 constexpr size_t kMaxDropBytes = 2 * kDropRecordSize;
 constexpr size_t kMaxConferenceBytes = 4 * kConferenceRecordSize;
-constexpr unsigned kRunsPerMachine = 4096;
 
-const std::filesystem::path& Folder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzzrecXXXXXX").string();
-    return std::filesystem::path(mkdtemp(pattern.data()));
-  }();
-  return folder;
-}
-
-void Boot() {
-  static unsigned runs = 0;
-  if (runs++ % kRunsPerMachine != 0) return;
-  pc::MachineConfig config;
-  config.clock.mode = pc::ClockMode::kManual;
-  pc::BootMachine(config);
-  pc::LoadProgram({"C:\\DOOR.EXE"}, {"PCEXPRESS=" + Folder().string()});
-  pc::InitConsoleRuntime();
-}
+using fuzzbbs::Boot;
+using fuzzbbs::Folder;
 
 std::string ReadHost(const char* name) {
   std::ifstream in(Folder() / name, std::ios::binary);

@@ -18,35 +18,17 @@
 #include "doorkit/bbs_fields.h"
 #include "doorkit/bbs_files.h"
 #include "doorkit/session.h"
-#include "pc/boot.h"
+#include "fuzz/bbs_folder_machine.h"
 #include "pc/crt/console.h"
-#include "pc/dos/dos.h"
 
 namespace {
 
 constexpr size_t kMaxPatches = 16;
 constexpr size_t kMaxPatchBytes = 64;
 constexpr size_t kMaxFileBytes = 2 * kConferenceRecordSize;
-// A fresh machine now and then, so that nothing piles up in it.
-constexpr unsigned kRunsPerMachine = 4096;
 
-const std::filesystem::path& Folder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzzbbsXXXXXX").string();
-    return std::filesystem::path(mkdtemp(pattern.data()));
-  }();
-  return folder;
-}
-
-void Boot() {
-  static unsigned runs = 0;
-  if (runs++ % kRunsPerMachine != 0) return;
-  pc::MachineConfig config;
-  config.clock.mode = pc::ClockMode::kManual;
-  pc::BootMachine(config);
-  pc::LoadProgram({"C:\\DOOR.EXE"}, {"PCEXPRESS=" + Folder().string()});
-  pc::InitConsoleRuntime();
-}
+using fuzzbbs::Boot;
+using fuzzbbs::Folder;
 
 void WriteOrRemove(const char* name, FuzzedDataProvider& input) {
   std::filesystem::path file = Folder() / name;
