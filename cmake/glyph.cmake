@@ -25,3 +25,16 @@ function(glyph_test name dir)
                                              GLYPH_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# glyph_all_libraries(OUT): every library of the tree that exists, top layer
+# first, for executables (benchmarks, fuzz targets) that may use any of them.
+function(glyph_all_libraries out)
+  set(libs)
+  foreach(lib wall doorkit shell comm console host pc pc_serial pc_runtime pc_crt pc_dos pc_bios
+              pc_core)
+    if(TARGET ${lib})
+      list(APPEND libs ${lib})
+    endif()
+  endforeach()
+  set(${out} ${libs} PARENT_SCOPE)
+endfunction()
