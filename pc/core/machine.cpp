@@ -1,7 +1,5 @@
 #include "pc/core/machine.h"
 
-#include <atomic>
-
 namespace pc {
 
 namespace {

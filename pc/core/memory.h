@@ -31,11 +31,11 @@ struct Memory {
   uint8_t bytes[kMemorySize];
 };
 
-// Raw access by linear address, for block copies and the machine's own
-// devices (no poll is counted). The caller keeps within 1 MiB.
 // The memory of the current machine.
 extern uint8_t* g_memoryBase;
 uint8_t* BuildDefaultMemory();
+// Raw access by linear address, for block copies and the machine's own
+// devices (no poll is counted). The caller keeps within 1 MiB.
 inline uint8_t* MemoryAt(uint32_t linear) {
   return (g_memoryBase ? g_memoryBase : BuildDefaultMemory()) + (linear & kAddressMask);
 }
