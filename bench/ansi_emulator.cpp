@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/pstring.h"
+#include "base/pstring.h"
 #include "pc/bios/bios.h"
 #include "pc/core/machine.h"
 #include "pc/crt/console.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/ansi_emulator.h"
-#include "doorkit/colour_codes.h"
-#include "doorkit/output.h"
+#include "doorkit/output/colour_codes.h"
+#include "doorkit/output/output.h"
 #include "doorkit/session.h"
 #include "pc/boot.h"
 #include "pc/crt/console.h"

@@ -1,8 +1,13 @@
-# glyph_library(NAME DIR [LINKS ...]): a static library of every .cpp in DIR
-# (not its subfolders), with the project root on the include path.
+# glyph_library(NAME DIR [PARTS sub ...] [LINKS ...]): a static library of
+# every .cpp in DIR and in the named subfolders of DIR (no others), with the
+# project root on the include path.
 function(glyph_library name dir)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PARTS;LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(part ${ARG_PARTS})
+    file(GLOB part_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/${part}/*.cpp)
+    list(APPEND sources ${part_sources})
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   if(ARG_LINKS)
@@ -30,8 +35,8 @@ endfunction()
 # first, for executables (benchmarks, fuzz targets) that may use any of them.
 function(glyph_all_libraries out)
   set(libs)
-  foreach(lib wall doorkit shell comm console host pc pc_serial pc_runtime pc_crt pc_dos pc_bios
-              pc_core)
+  foreach(lib wall doorkit shell comm console base host pc pc_serial pc_runtime pc_crt pc_dos pc_bios
+              pc_core pc_util)
     if(TARGET ${lib})
       list(APPEND libs ${lib})
     endif()

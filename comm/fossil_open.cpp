@@ -1,8 +1,8 @@
 #include <new>
 
+#include "base/heap.h"
 #include "comm/fossil_driver.h"
 #include "comm/fossil_internal.h"
-#include "comm/heap.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/pstring.h"
 #include "comm/port.h"
-#include "console/pstring.h"
 
 // Result codes.
 constexpr uint8_t kResultOk = 0;

@@ -1,10 +1,10 @@
 #include <new>
 #include <string>
 
-#include "comm/heap.h"
+#include "base/heap.h"
+#include "base/timers.h"
 #include "comm/modem.h"
 #include "comm/port_waits.h"
-#include "comm/timers.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <string_view>
 
+#include "base/text_helpers.h"
 #include "comm/modem.h"
 #include "comm/port_waits.h"
-#include "comm/text_helpers.h"
 
 namespace {
 
@@ -12,7 +12,6 @@ constexpr uint16_t kSpeedBitsMask = 0x03FE;
 constexpr uint16_t kErrorCorrectedBit = 0x0001;
 constexpr size_t kCodeEntryBytes = 4;
 constexpr std::string_view kConnectWord = "CONNECT";
-constexpr std::string_view kDigits = "0123456789";
 
 struct SpeedBit {
   uint16_t bit;
@@ -32,8 +31,6 @@ bool ParseDecimal(std::string_view text, int64_t limit, int64_t& value) {
   }
   return true;
 }
-
-bool IsDigit(uint8_t byte) { return kDigits.find(char(byte)) != std::string_view::npos; }
 
 // The received line without the end-of-line character it may have kept.
 std::string_view WithoutTerminator(const PString& line, char terminator) {

@@ -1,6 +1,6 @@
 #include "comm/port_waits.h"
 
-#include "comm/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace {
 

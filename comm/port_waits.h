@@ -6,9 +6,9 @@
 #include <bitset>
 #include <cstdint>
 
+#include "base/pstring.h"
+#include "base/timers.h"
 #include "comm/port.h"
-#include "comm/timers.h"
-#include "console/pstring.h"
 
 // A set of byte values that end a received string.
 using TerminatorSet = std::bitset<256>;

@@ -1,6 +1,6 @@
 #include <new>
 
-#include "comm/heap.h"
+#include "base/heap.h"
 #include "comm/uart_driver.h"
 #include "comm/uart_internal.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "console/pstring.h"
+#include "base/pstring.h"
 
 enum class ParserState : uint8_t { Normal, Escape, Bracket, Separator, Number };
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/pstring.h"
+#include "base/pstring.h"
 
 // PC text attribute: bits 0-2 foreground, bit 3 high intensity, bits 4-6
 // background, bit 7 blink.

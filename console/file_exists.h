@@ -1,6 +1,6 @@
 // Whether a file is there, by the DOS attribute call.
 #pragma once
-#include "console/pstring.h"
+#include "base/pstring.h"
 
 // True for a file (hidden, system and read-only included) at the name,
 // relative to the current drive and directory unless it has a path of its

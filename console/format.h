@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/pstring.h"
+#include "base/pstring.h"
 
 // Day names from 0 = Sunday, month names from 1 = January (entry 0 unused).
 inline constexpr std::array<std::string_view, 7> DayNames = {

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "console/pstring.h"
+#include "base/pstring.h"
 #include "pc/runtime/text_file.h"
 
 using SharedTextFile = pc::TextFile;

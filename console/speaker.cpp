@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "comm/timers.h"
+#include "base/timers.h"
 #include "pc/core/io_bus.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "doorkit/program_start.h"
 
+#include "base/timers.h"
 #include "comm/port.h"
-#include "comm/timers.h"
 #include "comm/uart_driver.h"
 #include "console/ansi_emulator.h"
 #include "doorkit/start_door.h"

@@ -1,6 +1,6 @@
 #include "doorkit/session.h"
 
-#include "doorkit/record_fields.h"
+#include "doorkit/bbs/record_fields.h"
 
 DoorSessionState DoorSession;
 

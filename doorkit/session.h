@@ -4,10 +4,10 @@
 #pragma once
 #include <cstdint>
 
+#include "base/pstring.h"
+#include "base/timers.h"
 #include "comm/port.h"
-#include "comm/timers.h"
-#include "console/pstring.h"
-#include "doorkit/bbs_fields.h"
+#include "doorkit/bbs/bbs_fields.h"
 #include "pc/runtime/text_file.h"
 
 struct HayesModem;

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "console/ansi_sequence.h"
-#include "doorkit/command_line.h"
-#include "doorkit/exit_handler.h"
-#include "doorkit/remote_link.h"
+#include "doorkit/bbs/command_line.h"
+#include "doorkit/link/exit_handler.h"
+#include "doorkit/link/remote_link.h"
 #include "doorkit/session.h"
 #include "pc/crt/console.h"
 #include "pc/runtime/exit.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/pstring.h"
+#include "base/pstring.h"
 #include "pc/bios/bios.h"
 #include "pc/core/machine.h"
 #include "pc/core/memory.h"

@@ -15,10 +15,10 @@
 #include <sstream>
 #include <string>
 
-#include "doorkit/bbs_fields.h"
-#include "doorkit/bbs_files.h"
-#include "doorkit/bbs_write_back.h"
-#include "doorkit/record_fields.h"
+#include "doorkit/bbs/bbs_fields.h"
+#include "doorkit/bbs/bbs_files.h"
+#include "doorkit/bbs/bbs_write_back.h"
+#include "doorkit/bbs/record_fields.h"
 #include "doorkit/session.h"
 #include "fuzz/bbs_folder_machine.h"
 #include "pc/crt/console.h"

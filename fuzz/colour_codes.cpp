@@ -1,6 +1,6 @@
 // "@X" codes in any text a caller may type: the expansion must stay within a
 // text's 255 bytes, and with ANSI off it may only remove bytes.
-#include "doorkit/colour_codes.h"
+#include "doorkit/output/colour_codes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The command line's switches over fuzzed command tails. Checked: the door
 // either goes on or ends with level 0 (help), 1 or 2, and a node is a digit.
-#include "doorkit/command_line.h"
+#include "doorkit/bbs/command_line.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,13 @@
 // The line editor fed any stream of key codes: it must never grow the line
 // past its maximum nor write outside the screen, whatever the keys.
-#include "doorkit/line_editor.h"
+#include "doorkit/input/line_editor.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "console/ansi_emulator.h"
-#include "doorkit/output.h"
+#include "doorkit/output/output.h"
 #include "doorkit/session.h"
 #include "pc/boot.h"
 #include "pc/crt/console.h"

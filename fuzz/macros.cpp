@@ -2,7 +2,7 @@
 // configuration records get fuzzed bytes at fuzzed offsets, and the call
 // counter and the conference list are written from the input too. Checked:
 // a text without "@" comes back as it was, and the expansion always ends.
-#include "doorkit/macros.h"
+#include "doorkit/output/macros.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
@@ -15,8 +15,8 @@
 #include <string>
 
 #include "console/ansi_emulator.h"
-#include "doorkit/bbs_fields.h"
-#include "doorkit/bbs_files.h"
+#include "doorkit/bbs/bbs_fields.h"
+#include "doorkit/bbs/bbs_files.h"
 #include "doorkit/session.h"
 #include "fuzz/bbs_folder_machine.h"
 #include "pc/crt/console.h"

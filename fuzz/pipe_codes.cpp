@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "doorkit/colour_codes.h"
+#include "doorkit/output/colour_codes.h"
 #include "doorkit/session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/pstring.h"
+#include "base/pstring.h"
 #include "doorkit/session.h"
-#include "doorkit/status_bar.h"
-#include "doorkit/sysop_actions.h"
+#include "doorkit/sysop/status_bar.h"
+#include "doorkit/sysop/sysop_actions.h"
 #include "pc/bios/bios.h"
 #include "pc/core/machine.h"
 #include "pc/core/memory.h"

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "pc/util/calendar.h"
+
 namespace host {
 
 namespace {
@@ -31,13 +33,6 @@ bool Expect(std::string_view text, size_t& pos, char c) {
   if (pos >= text.size() || text[pos] != c) return false;
   ++pos;
   return true;
-}
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
 std::string ParseRate(std::string_view text, double& rate) {
@@ -81,7 +76,7 @@ std::string ParseClockSetting(std::string_view value, pc::ClockSettings& clock) 
   }
   if (year < kFirstClockYear || year > kLastClockYear) return "the year must be 1980 to 2099";
   if (month < 1 || month > 12) return "no such month";
-  if (day < 1 || day > DaysInMonth(year, month)) return "no such day in that month";
+  if (day < 1 || day > pc::DaysInMonth(year, month)) return "no such day in that month";
   if (hour > 23 || minute > 59 || second > 59) return "no such time of day";
   clock.mode = pc::ClockMode::kReal;
   clock.rate = rate;

@@ -1,6 +1,8 @@
 #include "host/line_spec.h"
 
-#include <charconv>
+#include <optional>
+
+#include "pc/util/parse_integer.h"
 
 namespace host {
 
@@ -12,9 +14,9 @@ constexpr std::string_view kKinds =
     "none, absent, listen:ADDR:PORT, tcp:HOST:PORT, fd:N, tty:PATH or stdio";
 
 bool ParseNumber(std::string_view text, long max, long& out) {
-  if (text.empty()) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size() && out >= 0 && out <= max;
+  std::optional<int64_t> value = pc::ParseInteger(text, 0, max);
+  if (value) out = long(*value);
+  return value.has_value();
 }
 
 // "HOST:PORT", where HOST may be "[v6 address]". A listening line may ask

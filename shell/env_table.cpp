@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "comm/heap.h"
+#include "base/heap.h"
 #include "pc/core/interrupts.h"
 #include "pc/core/memory.h"
 

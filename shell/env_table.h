@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "console/pstring.h"
+#include "base/pstring.h"
 
 struct EnvTable {
   // Each entry is a length byte and NAME=value, allocated to its length; an

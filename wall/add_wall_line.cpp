@@ -1,5 +1,5 @@
-#include "doorkit/line_editor.h"
-#include "doorkit/output.h"
+#include "doorkit/input/line_editor.h"
+#include "doorkit/output/output.h"
 #include "pc/runtime/exit.h"
 #include "wall/wall.h"
 #include "wall/wall_file.h"

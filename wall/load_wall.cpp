@@ -1,4 +1,4 @@
-#include "doorkit/standard_output.h"
+#include "doorkit/output/standard_output.h"
 #include "pc/runtime/exit.h"
 #include "wall/wall.h"
 #include "wall/wall_file.h"

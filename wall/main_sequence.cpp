@@ -1,11 +1,11 @@
 #include <string>
 
 #include "console/format.h"
-#include "doorkit/output.h"
+#include "doorkit/output/output.h"
 #include "doorkit/program_start.h"
 #include "doorkit/session.h"
 #include "doorkit/start_door.h"
-#include "doorkit/status_bar.h"
+#include "doorkit/sysop/status_bar.h"
 #include "pc/runtime/exit.h"
 #include "wall/wall.h"
 

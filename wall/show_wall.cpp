@@ -1,6 +1,6 @@
 #include <string>
 
-#include "doorkit/output.h"
+#include "doorkit/output/output.h"
 #include "wall/wall.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/pstring.h"
+#include "base/pstring.h"
 
 constexpr int kWallLineCount = 10;
 constexpr uint8_t kWallLineCapacity = 75;

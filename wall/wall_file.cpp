@@ -1,6 +1,6 @@
 #include "wall/wall_file.h"
 
-#include "comm/timers.h"
+#include "base/timers.h"
 #include "console/file_exists.h"
 #include "pc/core/clock.h"
 #include "pc/core/interrupts.h"

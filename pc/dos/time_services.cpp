@@ -4,6 +4,7 @@
 #include "pc/core/clock.h"
 #include "pc/dos/dos_state.h"
 #include "pc/dos/services.h"
+#include "pc/util/calendar.h"
 
 namespace pc {
 
@@ -22,12 +23,6 @@ int64_t DosNowNs() { return LocalTimeNs() + Dos().clockOffsetNs; }
 int64_t DayStartNs(int64_t localNs) {
   int64_t day = localNs / kNsPerDay - (localNs % kNsPerDay < 0 ? 1 : 0);
   return day * kNsPerDay;
-}
-
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 }  // namespace

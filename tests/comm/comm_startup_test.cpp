@@ -1,9 +1,9 @@
 // The library's start-up and its steps in the program's exit chain.
 #include <gtest/gtest.h>
 
+#include "base/heap.h"
+#include "base/timers.h"
 #include "comm/comm_init.h"
-#include "comm/heap.h"
-#include "comm/timers.h"
 #include "pc/dos/dos.h"
 #include "pc/runtime/exit.h"
 #include "pc/runtime/program.h"

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/timers.h"
 #include "comm/modem.h"
-#include "comm/timers.h"
 #include "uart_fixture.h"
 
 namespace {

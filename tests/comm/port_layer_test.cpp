@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "base/text_helpers.h"
 #include "comm/null_driver.h"
 #include "comm/port.h"
-#include "comm/text_helpers.h"
 #include "machine_fixture.h"
 
 namespace {

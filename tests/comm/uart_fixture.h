@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "comm/heap.h"
+#include "base/heap.h"
 #include "comm/port.h"
 #include "comm/uart_driver.h"
 #include "machine_fixture.h"

@@ -1,4 +1,4 @@
-#include "console/pstring.h"
+#include "base/pstring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Pipe codes and "@X" codes as text transforms.
-#include "doorkit/colour_codes.h"
+#include "doorkit/output/colour_codes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Text files shown to both sides, with the More prompt.
-#include "doorkit/display_file.h"
+#include "doorkit/display/display_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "doorkit/record_fields.h"
+#include "doorkit/bbs/record_fields.h"
 #include "doorkit/session.h"
 #include "tests/doorkit/door_fixture.h"
 

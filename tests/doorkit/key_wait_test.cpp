@@ -1,14 +1,14 @@
 // The key wait: remote cursor sequences, the inactivity warning and
 // time-out, the time limit, and TimeLeft by the DOS clock.
-#include "doorkit/key_wait.h"
+#include "doorkit/input/key_wait.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "doorkit/key_input.h"
-#include "doorkit/line_editor.h"
+#include "doorkit/input/key_input.h"
+#include "doorkit/input/line_editor.h"
 #include "doorkit/session.h"
 #include "pc/bios/bios_data.h"
 #include "pc/bios/keys.h"

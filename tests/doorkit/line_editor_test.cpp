@@ -1,13 +1,13 @@
 // The line editor, driven by a scripted key source; what both sides see is
 // checked in video memory.
-#include "doorkit/line_editor.h"
+#include "doorkit/input/line_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "doorkit/key_wait.h"
-#include "doorkit/output.h"
+#include "doorkit/input/key_wait.h"
+#include "doorkit/output/output.h"
 #include "doorkit/session.h"
 #include "tests/doorkit/door_fixture.h"
 

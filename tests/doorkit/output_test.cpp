@@ -1,5 +1,5 @@
 // The output path: what reaches the caller's line and the local screen.
-#include "doorkit/output.h"
+#include "doorkit/output/output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The class and message words of the run-time error report.
-#include "doorkit/runtime_error_text.h"
+#include "doorkit/link/runtime_error_text.h"
 
 #include <gtest/gtest.h>
 

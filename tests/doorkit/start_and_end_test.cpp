@@ -6,11 +6,11 @@
 #include <string>
 
 #include "console/bios_screen.h"
-#include "doorkit/cursor_state.h"
-#include "doorkit/exit_handler.h"
-#include "doorkit/fatal_error.h"
-#include "doorkit/key_wait.h"
-#include "doorkit/output.h"
+#include "doorkit/input/key_wait.h"
+#include "doorkit/link/exit_handler.h"
+#include "doorkit/link/fatal_error.h"
+#include "doorkit/output/cursor_state.h"
+#include "doorkit/output/output.h"
 #include "doorkit/session.h"
 #include "doorkit/start_door.h"
 #include "pc/bios/bios_data.h"

@@ -1,15 +1,15 @@
 // The drop file, the node configuration and the conference list: where the
 // door looks for them, what it reads from them, and what goes back at exit.
-#include "doorkit/bbs_files.h"
+#include "doorkit/bbs/bbs_files.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "doorkit/bbs_fields.h"
-#include "doorkit/bbs_write_back.h"
-#include "doorkit/record_fields.h"
+#include "doorkit/bbs/bbs_fields.h"
+#include "doorkit/bbs/bbs_write_back.h"
+#include "doorkit/bbs/record_fields.h"
 #include "doorkit/session.h"
 #include "doorkit/start_door.h"
 #include "pc/core/clock.h"

@@ -1,13 +1,13 @@
 // The command line's two passes, the help screen and the two numbered
 // errors, on the local screen of a machine loaded with the arguments.
-#include "doorkit/command_line.h"
+#include "doorkit/bbs/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "doorkit/output.h"
+#include "doorkit/output/output.h"
 #include "doorkit/session.h"
 #include "doorkit/start_door.h"
 #include "pc/crt/console.h"

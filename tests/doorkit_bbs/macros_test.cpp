@@ -1,15 +1,15 @@
 // The text macros with the session's records, the conference list and the
 // call counter behind them, and their stop rules.
-#include "doorkit/macros.h"
+#include "doorkit/output/macros.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "doorkit/bbs_fields.h"
-#include "doorkit/bbs_files.h"
-#include "doorkit/output.h"
-#include "doorkit/record_fields.h"
+#include "doorkit/bbs/bbs_fields.h"
+#include "doorkit/bbs/bbs_files.h"
+#include "doorkit/bbs/record_fields.h"
+#include "doorkit/output/output.h"
 #include "doorkit/session.h"
 #include "pc/runtime/file_mode.h"
 #include "pc/runtime/io_result.h"

@@ -1,15 +1,15 @@
 // The status bar: each page's two rows with their highlighting, the marks,
 // the window beneath the bar, and the switch between 25 and 43/50 lines.
-#include "doorkit/status_bar.h"
+#include "doorkit/sysop/status_bar.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "doorkit/bar_pages.h"
-#include "doorkit/output.h"
+#include "doorkit/output/output.h"
 #include "doorkit/session.h"
+#include "doorkit/sysop/bar_pages.h"
 #include "pc/crt/console.h"
 #include "tests/doorkit_sysop/sysop_fixture.h"
 

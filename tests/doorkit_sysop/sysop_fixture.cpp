@@ -6,7 +6,7 @@
 
 #include "console/ansi_emulator.h"
 #include "doorkit/session.h"
-#include "doorkit/status_bar.h"
+#include "doorkit/sysop/status_bar.h"
 #include "pc/bios/bios_data.h"
 #include "pc/bios/video.h"
 #include "pc/boot.h"

@@ -1,14 +1,14 @@
 // The sysop's hotkeys through the key wait, typed on the local keyboard: the
 // Shift keys on the caller's record, the bar's pages, the flags with their
 // marks and sounds, and keys that are the door's.
-#include "doorkit/sysop_keys.h"
+#include "doorkit/sysop/sysop_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "doorkit/key_wait.h"
+#include "doorkit/input/key_wait.h"
 #include "doorkit/session.h"
 #include "pc/bios/speaker.h"
 #include "pc/crt/console.h"

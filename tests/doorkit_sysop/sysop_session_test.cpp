@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "doorkit/key_wait.h"
-#include "doorkit/output.h"
+#include "doorkit/input/key_wait.h"
+#include "doorkit/output/output.h"
 #include "doorkit/session.h"
-#include "doorkit/status_bar.h"
+#include "doorkit/sysop/status_bar.h"
 #include "pc/core/clock.h"
 #include "shell/env_table.h"
 #include "tests/doorkit/door_fixture.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "comm/port.h"
-#include "doorkit/exit_handler.h"
-#include "doorkit/remote_link.h"
+#include "doorkit/link/exit_handler.h"
+#include "doorkit/link/remote_link.h"
 #include "doorkit/session.h"
 #include "pc/core/interrupts.h"
 #include "pc/serial/modem.h"

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/heap.h"
 #include "comm/comm_init.h"
-#include "comm/heap.h"
 #include "comm/port.h"
 #include "console/ansi_emulator.h"
-#include "doorkit/remote_link.h"
+#include "doorkit/link/remote_link.h"
 #include "doorkit/session.h"
 #include "pc/bios/bios_data.h"
 #include "pc/boot.h"

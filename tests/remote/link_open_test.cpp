@@ -2,12 +2,12 @@
 // its resident FOSSIL, and every way the open can fail.
 #include <gtest/gtest.h>
 
-#include "comm/heap.h"
+#include "base/heap.h"
 #include "comm/modem.h"
 #include "comm/port.h"
 #include "comm/uart_driver.h"
-#include "doorkit/key_wait.h"
-#include "doorkit/remote_link.h"
+#include "doorkit/input/key_wait.h"
+#include "doorkit/link/remote_link.h"
 #include "doorkit/session.h"
 #include "pc/core/interrupts.h"
 #include "pc/serial/serial.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "comm/heap.h"
+#include "base/heap.h"
 #include "pc/core/machine.h"
 
 namespace {

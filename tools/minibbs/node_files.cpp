@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "doorkit/bbs_fields.h"
+#include "doorkit/bbs/bbs_fields.h"
 #include "tools/pcefile/record_text.h"
 
 namespace minibbs {

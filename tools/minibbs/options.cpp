@@ -1,6 +1,8 @@
 #include "tools/minibbs/options.h"
 
-#include <charconv>
+#include <optional>
+
+#include "pc/util/parse_integer.h"
 
 namespace minibbs {
 
@@ -9,12 +11,9 @@ namespace {
 constexpr int kMaxMinutes = 32767;  // the drop file keeps a signed word
 
 bool ParseNumber(const std::string& text, int low, int high, int& out) {
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-    return false;
-  out = value;
-  return true;
+  std::optional<int64_t> value = pc::ParseInteger(text, low, high);
+  if (value) out = int(*value);
+  return value.has_value();
 }
 
 // "ADDR:PORT", "[v6]:PORT" or ":PORT".

@@ -1,7 +1,9 @@
 #include "tools/pcefile/record_text.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <cstdint>
+#include <string_view>
+
+#include "pc/util/parse_integer.h"
 
 namespace {
 
@@ -14,13 +16,15 @@ int HexDigit(char c) {
   return -1;
 }
 
+// Decimal, or hexadecimal after "0x".
 std::optional<int64_t> ParseNumber(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  long long v = std::strtoll(text.c_str(), &end, 0);
-  if (errno != 0 || *end != '\0') return std::nullopt;
-  return v;
+  std::string_view digits = text;
+  int base = 10;
+  if (digits.starts_with("0x") || digits.starts_with("0X")) {
+    digits.remove_prefix(2);
+    base = 16;
+  }
+  return pc::ParseInteger(digits, INT64_MIN, INT64_MAX, base);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/bbs_fields.h"
+#include "doorkit/bbs/bbs_fields.h"
 
 // Finds a field by name; "comptype.N" names entry N of the configuration's
 // computer-type table.

@@ -1,0 +1,48 @@
+#include "console/file_exists.h"
+#include "doorkit/bbs/bbs_files.h"
+#include "doorkit/bbs/bbs_record_io.h"
+#include "doorkit/bbs/record_fields.h"
+#include "doorkit/session.h"
+#include "pc/core/interrupts.h"
+
+namespace {
+
+constexpr uint8_t kDosGetTime = 0x2C;
+
+// Reads the first record of a BBS file into `record`, granting others to
+// read it meanwhile; false when the file is missing or stays locked.
+bool ReadFirstRecord(const PString& name, uint8_t* record, uint16_t recordSize) {
+  if (!FileExists(name)) return false;
+  QuietFileErrors quiet;
+  pc::RecordFile file;
+  if (!OpenWithRetries(file, name, recordSize, true, false)) return false;
+  ReadZeroFilledRecord(file, record);
+  pc::Close(file);
+  return true;
+}
+
+}  // namespace
+
+void ReadDropFile() {
+  if (!ReadFirstRecord(NodeFileName(kDropFileBase), DoorSession.dropRecord, kDropRecordSize)) {
+    return;
+  }
+  DoorSession.ansiEnabled = RecordByte(DoorSession.dropRecord, kDropRecordSize, kDropAnsi) != 0;
+  DoorSession.localMode = RecordByte(DoorSession.dropRecord, kDropRecordSize, kDropLocal) != 0;
+  DoorSession.timeLimit = RecordSignedWord(DoorSession.dropRecord, kDropRecordSize, kDropTimeLeft);
+  DoorSession.timeLimitActive = true;
+  pc::Regs regs;
+  regs.set_ah(kDosGetTime);
+  pc::MsDos(regs);
+  DoorSession.startHour = regs.ch();
+  DoorSession.startMinute = regs.cl();
+  DoorSession.dropFileLoaded = true;
+}
+
+void ReadBbsConfig() {
+  if (!ReadFirstRecord(NodeFileName(kConfigFileBase), DoorSession.configRecord,
+                       kConfigRecordSize)) {
+    return;
+  }
+  DoorSession.configLoaded = true;
+}

@@ -1,0 +1,18 @@
+#include "doorkit/input/carrier.h"
+
+#include "comm/port.h"
+#include "doorkit/output/standard_output.h"
+#include "doorkit/session.h"
+#include "pc/runtime/exit.h"
+
+namespace {
+constexpr int kNoCarrierLevel = 99;
+}
+
+bool CarrierLost() { return DoorSession.carrierCheck && !CarrierDetect(*DoorSession.port); }
+
+void EndIfCarrierLost() {
+  if (!CarrierLost()) return;
+  WriteStandardOutputLine("No carrier..., Exiting with error level 99.");
+  pc::Halt(kNoCarrierLevel);
+}

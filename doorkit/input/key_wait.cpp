@@ -1,0 +1,164 @@
+#include "doorkit/input/key_wait.h"
+
+#include <string>
+
+#include "base/timers.h"
+#include "comm/port.h"
+#include "console/format.h"
+#include "doorkit/bbs/record_fields.h"
+#include "doorkit/display/display_file.h"
+#include "doorkit/input/carrier.h"
+#include "doorkit/input/key_input.h"
+#include "doorkit/input/keyboard_buffer.h"
+#include "doorkit/link/remote_link.h"
+#include "doorkit/output/output.h"
+#include "doorkit/session.h"
+#include "doorkit/sysop/sysop_keys.h"
+#include "pc/core/clock.h"
+#include "pc/core/idle.h"
+#include "pc/crt/console.h"
+
+namespace {
+
+constexpr int kWarningMinutesLeft = 2;
+// Polls for the rest of a remote cursor sequence after an escape.
+constexpr int kSequencePolls = 1999;
+// Longer than a character at 300 bps and a TCP segment's delay on a
+// loopback or local network, short enough that a lone Esc is not felt.
+constexpr int64_t kSequenceRestNs = 50'000'000;
+
+// Up one line, two bells, the warning, then back down and left by the
+// warning's length to where the cursor was.
+void WarnAboveCursor(const std::string& warning) {
+  WriteText(PString("\x1b[1A"));
+  WriteText(PString("\a\a"));
+  WriteText(PString(warning + "\x1b" + "[1B" + "\x1b" + "[" +
+                    std::string(IntToStr(static_cast<int32_t>(warning.size()), 0).view()) + "D"));
+}
+
+void WarnInactivity() {
+  WarnAboveCursor(
+      "Warning: Inactivity timeout in " +
+      std::string(IntToStr(kInactivityTimeoutSeconds - kInactivityWarningSeconds, 0).view()) +
+      " sec.");
+}
+
+[[noreturn]] void EndForTimeLimit() {
+  SetPipeColour(7, 0);
+  NewLine();
+  WriteText(PString("Your time limit has expired, please call back tomorrow."));
+  EndSession();
+}
+
+[[noreturn]] void EndForInactivity() {
+  PString directory =
+      RecordString(DoorSession.configRecord, kConfigRecordSize, kDisplayDirectoryOffset);
+  DisplayFile(PString(std::string(directory.view()) + "TIMEOUT"), false);
+  NewLine();
+  DoorSession.expandPipeCodes = true;
+  WriteText(PString("|07MORBiN: Inactivity occured at " + std::string(TimeString('E').view())));
+  WriteText(PString(" on " + std::string(DateString('L').view()) + "."));
+  EndSession();
+}
+
+void WatchTimeLimit() {
+  if (!DoorSession.timeLimitActive) return;
+  int16_t left = TimeLeft();
+  if (left == kWarningMinutesLeft && !DoorSession.twoMinuteWarned) {
+    DoorSession.twoMinuteWarned = true;
+    WarnAboveCursor("Warning: Less then 2 minutes remaining for this call.");
+  } else if (left <= 0) {
+    // Time already past its end (lowered by the sysop, or a visit that ran
+    // across midnight from another hour than 23) ends the visit as well.
+    EndForTimeLimit();
+  }
+}
+
+}  // namespace
+
+uint8_t WaitKey() {
+  for (;;) {
+    // Each period of the wait starts here; a consumed sysop key restarts it.
+    uint8_t key = 0;
+    DoorSession.lastKeyRemote = true;
+    SetTimerSeconds(DoorSession.inactivityTimer, kInactivityTimeoutSeconds);
+    DoorSession.inactivityWarned = false;
+    bool restart = false;
+    while (!restart) {
+      EndIfCarrierLost();
+      if (pc::ConsoleKeyPressed()) {
+        key = ReadLocalKey();
+        DoorSession.lastKeyRemote = false;
+        if (!DoorSession.sysopKeysOff && HandleSysopKey(key)) {
+          restart = true;
+          continue;
+        }
+      } else if (!DoorSession.localMode && PortDriver.ReceiveReady(*DoorSession.port)) {
+        ReceiveByte(key);
+      }
+      // A round that got a key has work to do: the slice is given away only
+      // by rounds that found none.
+      if (key == 0) ReleaseTimeSlice();
+      if (ElapsedSeconds(DoorSession.inactivityTimer) >= kInactivityWarningSeconds &&
+          !DoorSession.inactivityWarned) {
+        DoorSession.inactivityWarned = true;
+        WarnInactivity();
+      }
+      WatchTimeLimit();
+      if (ElapsedSeconds(DoorSession.inactivityTimer) >= kInactivityTimeoutSeconds) {
+        EndForInactivity();
+      }
+      if (key != 0) return key;
+    }
+  }
+}
+
+uint8_t GetKey() {
+  uint8_t key = WaitKey();
+  if (DoorSession.lastKeyRemote && key == kKeyEsc) {
+    bool waiting = false;
+    for (int i = 0; i < kSequencePolls && !waiting; ++i) waiting = KeyWaiting();
+    // However fast the polls ran, the rest of the sequence gets a moment of
+    // machine time to arrive: it may come in the next TCP segment, or one
+    // character time later on a slow line.
+    int64_t restDueNs = pc::MachineNowNs() + kSequenceRestNs;
+    while (!waiting && pc::MachineNowNs() < restDueNs) {
+      pc::MachineIdle(restDueNs - pc::MachineNowNs());
+      waiting = KeyWaiting();
+    }
+    if (waiting) {
+      key = WaitKey();
+      if (key == '[') {
+        key = WaitKey();
+        switch (key) {
+          case 'A':
+          case 'a':
+            return kKeyUp;
+          case 'B':
+          case 'b':
+            return kKeyDown;
+          case 'C':
+          case 'c':
+            return kKeyRight;
+          case 'D':
+          case 'd':
+            return kKeyLeft;
+          case 'H':
+          case 'h':
+            return kKeyHome;
+          case 'K':
+          case 'k':
+            return kKeyEnd;
+          default:
+            break;
+        }
+      }
+    }
+  }
+  // Terminals of today send DEL for their Backspace key; a caller's DEL is
+  // taken as the Backspace the line editor knows, so it never lands in the
+  // wall as an invisible character.
+  if (DoorSession.lastKeyRemote && key == kRemoteDelete) key = kKeyBackspace;
+  DropKeyboardTypeAhead();
+  return key;
+}

@@ -1,0 +1,12 @@
+#include "doorkit/link/fatal_error.h"
+
+#include <string>
+
+#include "doorkit/output/standard_output.h"
+#include "pc/runtime/exit.h"
+
+void FatalError(const PString& message, uint8_t code) {
+  WriteStandardOutputLine("\r\n" + message.str() + "\a");
+  WriteStandardOutputLine("Error code: " + std::to_string(code));
+  pc::Halt(code);
+}

@@ -1,0 +1,31 @@
+// Small senders for fixed sequences, each through WriteText so that both
+// screens get them and the carrier check runs.
+#include <string>
+
+#include "console/ansi_sequence.h"
+#include "console/format.h"
+#include "doorkit/output/output.h"
+#include "doorkit/session.h"
+
+namespace {
+constexpr uint8_t kBackgroundPipeBase = 40;
+}
+
+void SetColour(uint8_t colour) {
+  if (!DoorSession.ansiEnabled) return;
+  WriteText(PString(std::string(AnsiForeground(colour).view()) + "m"));
+}
+
+void SetPipeColour(uint8_t foreground, uint8_t background) {
+  if (!DoorSession.ansiEnabled) return;
+  bool saved = DoorSession.expandPipeCodes;
+  DoorSession.expandPipeCodes = true;
+  WriteText(PString("|" + std::string(TwoDigits(foreground).view()) + "|" +
+                    std::string(TwoDigits(background + kBackgroundPipeBase).view())));
+  DoorSession.expandPipeCodes = saved;
+}
+
+void ClearScreen() { WriteText(PString("\x1b[2J")); }
+void NewLine() { WriteText(PString("\r\n")); }
+void SendSaveCursor() { WriteText(PString("\x1b[s")); }
+void SendRestoreCursor() { WriteText(PString("\x1b[u")); }

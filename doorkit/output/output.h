@@ -1,0 +1,36 @@
+// The output path: every text for the user goes to the local screen and, in
+// remote mode, byte by byte to the caller, after a carrier check and the
+// expansion of colour codes and macros.
+#pragma once
+#include <cstdint>
+
+#include "base/pstring.h"
+
+// Carrier check, expansion, local write, remote send; no line end.
+void WriteText(PString text);
+// As WriteText, with "\r\n" added after expansion (cut at 255 bytes).
+void WriteLine(PString text);
+// Bell removal (with -Q), then the local screen only. May change the text.
+void WriteLocal(PString& text);
+// One character through the DOS fast console output service.
+void WriteDosConsole(uint8_t ch);
+// Local output through the internal emulator; closes the console file.
+void SelectInternalEmulator();
+
+// One byte to the remote, after waiting for room.
+void SendByte(uint8_t b);
+// Gives the rest of the time slice to a multitasker.
+void ReleaseTimeSlice();
+// Drops local type-ahead and, in remote mode, everything received.
+void FlushInput();
+// In remote mode, drops output not yet transmitted.
+void PurgeOutput();
+void PurgeAll();
+
+// Fixed sequences, each written through WriteText.
+void SetColour(uint8_t colour);
+void SetPipeColour(uint8_t foreground, uint8_t background);
+void ClearScreen();
+void NewLine();
+void SendSaveCursor();
+void SendRestoreCursor();
