@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "pc/core/memory.h"
+// lineStatus, modemStatus and modemControl hold the UART's register bits
+// (a FOSSIL reports its status in the same layout); their names are there.
+#include "pc/serial/uart_registers.h"
 
 // Option bits of ComPort::flags.
 constexpr uint16_t PartialStrings = 0x0001;      // a string reception may take a partial string
@@ -32,27 +35,6 @@ constexpr uint8_t kParitySpace = 4;
 
 constexpr uint8_t kDefaultXonChar = 0x11;
 constexpr uint8_t kDefaultXoffChar = 0x13;
-
-// Modem status bits.
-constexpr uint8_t kMsrDeltaCts = 0x01;
-constexpr uint8_t kMsrDeltaDsr = 0x02;
-constexpr uint8_t kMsrDeltaDcd = 0x08;
-constexpr uint8_t kMsrCts = 0x10;
-constexpr uint8_t kMsrDsr = 0x20;
-constexpr uint8_t kMsrRing = 0x40;
-constexpr uint8_t kMsrDcd = 0x80;
-// Line status bits.
-constexpr uint8_t kLsrDataReady = 0x01;
-constexpr uint8_t kLsrOverrun = 0x02;
-constexpr uint8_t kLsrParity = 0x04;
-constexpr uint8_t kLsrFraming = 0x08;
-constexpr uint8_t kLsrBreak = 0x10;
-constexpr uint8_t kLsrHoldingEmpty = 0x20;
-constexpr uint8_t kLsrTransmitterEmpty = 0x40;
-// Modem control bits.
-constexpr uint8_t kMcrDtr = 0x01;
-constexpr uint8_t kMcrRts = 0x02;
-constexpr uint8_t kMcrOut2 = 0x08;
 
 // A UART's registers and its IRQ's vector as captured on a base address.
 struct UartState {

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr uint8_t kFirstSlaveIrq = 8;
+constexpr uint8_t kCascadeMaskClear = 0xFB;  // unmasks IRQ 2 on the master
 
 uint16_t MaskPortForIrq(uint8_t irq) {
   return irq < kFirstSlaveIrq ? pc::kPicMasterData : pc::kPicSlaveData;
@@ -18,12 +19,12 @@ void UartActivatePort(ComPort& port, bool setVector) {
   pc::InterruptGuard guard;
   uint16_t base = port.baseAddress;
   port.ierValue = kIerWhileActive;
-  UartOut(base, kUartInterruptEnable, 0);
-  UartOut(base, kUartInterruptEnable, port.ierValue);
-  port.lineStatus = UartIn(base, kUartLineStatus);
-  port.modemStatus = UartIn(base, kUartModemStatus);
-  UartIn(base, kUartData);
-  UartIn(base, kUartInterruptId);
+  UartOut(base, pc::kUartInterruptEnable, 0);
+  UartOut(base, pc::kUartInterruptEnable, port.ierValue);
+  port.lineStatus = UartIn(base, pc::kUartLineStatus);
+  port.modemStatus = UartIn(base, pc::kUartModemStatus);
+  UartIn(base, pc::kUartData);
+  UartIn(base, pc::kUartInterruptId);
 
   port.irqLine = portIrqTable[port.portIndex];
   if (port.irqLine < kFirstSlaveIrq) {
@@ -38,8 +39,8 @@ void UartActivatePort(ComPort& port, bool setVector) {
   if (port.irqLine >= kFirstSlaveIrq) {
     pc::OutPort(pc::kPicMasterData, pc::InPort(pc::kPicMasterData) & kCascadeMaskClear);
   }
-  port.modemControl = UartIn(base, kUartModemControl) | kMcrOut2;
-  UartOut(base, kUartModemControl, port.modemControl);
+  port.modemControl = UartIn(base, pc::kUartModemControl) | pc::kMcrOut2;
+  UartOut(base, pc::kUartModemControl, port.modemControl);
   port.txIdle = true;
   port.txIntOn = false;
 }
@@ -47,9 +48,9 @@ void UartActivatePort(ComPort& port, bool setVector) {
 void UartDeactivatePort(ComPort& port, bool restoreVector) {
   pc::InterruptGuard guard;
   uint16_t base = port.baseAddress;
-  port.modemControl &= uint8_t(~kMcrOut2);
-  UartOut(base, kUartModemControl, port.modemControl);
-  UartOut(base, kUartInterruptEnable, 0);
+  port.modemControl &= uint8_t(~pc::kMcrOut2);
+  UartOut(base, pc::kUartModemControl, port.modemControl);
+  UartOut(base, pc::kUartInterruptEnable, 0);
   DrainUartCauses(base);
   uint16_t maskPort = MaskPortForIrq(port.irqLine);
   pc::OutPort(maskPort, pc::InPort(maskPort) | MaskBitForIrq(port.irqLine));
@@ -57,7 +58,7 @@ void UartDeactivatePort(ComPort& port, bool restoreVector) {
 }
 
 uint8_t UartReadLineStatus(ComPort& port) {
-  port.lineStatus = UartIn(port.baseAddress, kUartLineStatus);
+  port.lineStatus = UartIn(port.baseAddress, pc::kUartLineStatus);
   return port.lineStatus;
 }
 
