@@ -11,18 +11,18 @@
 #include "pc/serial/uart_registers.h"
 
 // Option bits of ComPort::flags.
-constexpr uint16_t PartialStrings = 0x0001;      // a string reception may take a partial string
-constexpr uint16_t KeepTerminator = 0x0002;      // the terminator stays on a received string
-constexpr uint16_t kUnusedDefaultFlag = 0x0004;  // set by default; nothing tests it
-constexpr uint16_t CaselessMatch = 0x0008;       // terminators and awaited texts ignore case
-constexpr uint16_t RestoreOnClose = 0x0010;      // closing restores the UART as found
-constexpr uint16_t DropLinesOnClose = 0x0020;    // closing drops DTR and RTS
-constexpr uint16_t RaiseLinesOnOpen = 0x0040;    // a full open raises DTR and RTS
-constexpr uint16_t SlaveInterrupt = 0x1000;      // IRQ 8-15; kept by the driver
-constexpr uint16_t FossilTxWait = 0x2000;        // FOSSIL transmit waits for room
-constexpr uint16_t FossilExactTxFree = 0x4000;   // FOSSIL reports the exact free space
-constexpr uint16_t FossilTxSlack = 0x8000;       // one byte left in the FOSSIL counts as empty
+constexpr uint16_t PartialStrings = 0x0001;     // a string reception may take a partial string
+constexpr uint16_t KeepTerminator = 0x0002;     // the terminator stays on a received string
+constexpr uint16_t CaselessMatch = 0x0008;      // terminators and awaited texts ignore case
+constexpr uint16_t RestoreOnClose = 0x0010;     // closing restores the UART as found
+constexpr uint16_t DropLinesOnClose = 0x0020;   // closing drops DTR and RTS
+constexpr uint16_t RaiseLinesOnOpen = 0x0040;   // a full open raises DTR and RTS
+constexpr uint16_t SlaveInterrupt = 0x1000;     // IRQ 8-15; kept by the driver
+constexpr uint16_t FossilTxWait = 0x2000;       // FOSSIL transmit waits for room
+constexpr uint16_t FossilExactTxFree = 0x4000;  // FOSSIL reports the exact free space
+constexpr uint16_t FossilTxSlack = 0x8000;      // one byte left in the FOSSIL counts as empty
 
+// Bit 2 is set as well, as it always was; nothing tests it.
 constexpr uint16_t DefaultPortFlags = 0x0077;
 constexpr uint16_t ProtectedFlags = SlaveInterrupt;
 
@@ -164,8 +164,6 @@ extern PortDriverTable PortDriver;
 // Status of the last port operation; 0 is success. Reported codes usually
 // carry 10000 added, so callers compare it modulo 10000.
 extern uint16_t CommStatus;
-uint16_t GetCommStatus();
-void SetCommStatus(uint16_t status);
 
 // Status codes.
 constexpr uint16_t kReportedClass = 10000;
