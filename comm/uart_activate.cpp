@@ -34,7 +34,7 @@ void UartActivatePort(ComPort& port, bool setVector) {
   }
   uint16_t maskPort = MaskPortForIrq(port.irqLine);
   uint8_t maskBit = MaskBitForIrq(port.irqLine);
-  if (setVector) DosSetVector(port.vectorNumber, InterruptEntryAddress(port.entrySlot));
+  if (setVector) SetVectorThroughDos(port.vectorNumber, InterruptEntryAddress(port.entrySlot));
   pc::OutPort(maskPort, pc::InPort(maskPort) & uint8_t(~maskBit));
   if (port.irqLine >= kFirstSlaveIrq) {
     pc::OutPort(pc::kPicMasterData, pc::InPort(pc::kPicMasterData) & kCascadeMaskClear);
@@ -54,7 +54,7 @@ void UartDeactivatePort(ComPort& port, bool restoreVector) {
   DrainUartCauses(base);
   uint16_t maskPort = MaskPortForIrq(port.irqLine);
   pc::OutPort(maskPort, pc::InPort(maskPort) | MaskBitForIrq(port.irqLine));
-  if (restoreVector) DosSetVector(port.vectorNumber, port.savedState.vector);
+  if (restoreVector) SetVectorThroughDos(port.vectorNumber, port.savedState.vector);
 }
 
 uint8_t UartReadLineStatus(ComPort& port) {

@@ -23,8 +23,8 @@ bool IerWritable(uint16_t base);
 bool IsPs2Machine();
 
 // Interrupt vectors through DOS (int 21h functions 35h and 25h).
-pc::FarPtr DosGetVector(uint8_t vector);
-void DosSetVector(uint8_t vector, pc::FarPtr handler);
+pc::FarPtr GetVectorThroughDos(uint8_t vector);
+void SetVectorThroughDos(uint8_t vector, pc::FarPtr handler);
 
 // The register save and restore on a base address.
 void SaveUartRegisters(uint16_t base, UartState& state);

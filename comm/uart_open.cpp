@@ -172,7 +172,7 @@ void UartClosePort(ComPort*& port) {
   if (port->flags & RestoreOnClose) {
     RestoreUartRegisters(base, port->savedState);
   } else {
-    DosSetVector(port->vectorNumber, port->savedState.vector);
+    SetVectorThroughDos(port->vectorNumber, port->savedState.vector);
     port->modemControl &= uint8_t(~pc::kMcrOut2);
     UartOut(base, pc::kUartModemControl, port->modemControl);
   }

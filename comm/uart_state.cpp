@@ -12,7 +12,7 @@ constexpr uint8_t kRestoredFifoTrigger = 8;
 
 }  // namespace
 
-pc::FarPtr DosGetVector(uint8_t vector) {
+pc::FarPtr GetVectorThroughDos(uint8_t vector) {
   pc::Regs regs;
   regs.set_ah(kDosGetVector);
   regs.set_al(vector);
@@ -20,7 +20,7 @@ pc::FarPtr DosGetVector(uint8_t vector) {
   return pc::FarPtr{regs.es, regs.bx};
 }
 
-void DosSetVector(uint8_t vector, pc::FarPtr handler) {
+void SetVectorThroughDos(uint8_t vector, pc::FarPtr handler) {
   pc::Regs regs;
   regs.set_ah(kDosSetVector);
   regs.set_al(vector);
@@ -44,7 +44,7 @@ void SaveUartRegisters(uint16_t base, UartState& state) {
     state.interruptId = UartIn(base, pc::kUartInterruptId);
   }
   int index = PortIndexForBase(base);
-  if (index >= 0) state.vector = DosGetVector(portVectorTable[index]);
+  if (index >= 0) state.vector = GetVectorThroughDos(portVectorTable[index]);
 }
 
 void RestoreUartRegisters(uint16_t base, const UartState& state) {
@@ -65,7 +65,7 @@ void RestoreUartRegisters(uint16_t base, const UartState& state) {
     }
   }
   int index = PortIndexForBase(base);
-  if (index >= 0) DosSetVector(portVectorTable[index], state.vector);
+  if (index >= 0) SetVectorThroughDos(portVectorTable[index], state.vector);
 }
 
 void DrainUartCauses(uint16_t base) {
