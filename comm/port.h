@@ -47,6 +47,11 @@ struct UartState {
   pc::FarPtr vector;
 };
 
+// Values of txHeld.
+constexpr uint8_t kTxNotHeld = 0;
+constexpr uint8_t kTxHeldByLines = 1;
+constexpr uint8_t kTxHeldByXoff = 2;
+
 struct ComPort;
 using PortCloseProc = void (*)(ComPort*& port);
 using PortErrorProc = void (*)(uint32_t errorData, uint16_t& code);
@@ -89,19 +94,38 @@ struct ComPort {
   bool xoffSent = false;
   uint8_t xonChar = kDefaultXonChar;
   uint8_t xoffChar = kDefaultXoffChar;
-  bool txIdle = true;
-  bool txIntOn = false;
+  bool txIdle = true;    // no transmit-empty interrupt is awaited: a new byte is started by hand
+  bool txIntOn = false;  // the transmit-empty interrupt is enabled
+  // The receive ring can be searched without taking bytes out (true for the
+  // UART's own ring; a FOSSIL hands out one byte at a time), so a string
+  // reception can look for its terminator before it takes anything.
   bool canPeek = false;
+  // Set for an 8250B, whose interrupt handler ends without the kick every
+  // other type gets: interrupt enable written 0 and back, so that a cause
+  // still pending raises the line again for the edge-triggered 8259.
   bool noIerKick = false;
   uint8_t parity = 0;
   uint8_t dataBits = 8;
   uint8_t stopBits = 1;
-  uint8_t txHeld = 0;  // 0 no, 1 by the gating modem lines, 2 by XOFF
+  // Why the transmit ring is not being sent: kTxNotHeld, kTxHeldByLines (a
+  // gating modem status line is not at its required level) or
+  // kTxHeldByXoff (the remote's XOFF is obeyed); the flow state reports it.
+  uint8_t txHeld = kTxNotHeld;
+  // The levels the gating lines of msrGate must have for sending to go on,
+  // as modem status bits: sending holds while (modemStatus XOR msrRequired)
+  // AND msrGate is not 0.
   uint8_t msrRequired = 0;
+  // The modem status lines that gate sending (CTS 10h, DSR 20h); 0 when
+  // hardware flow does not hold the transmitter.
   uint8_t msrGate = 0;
+  // The DTR (bit 0) and RTS (bit 1) levels that let the remote send: what
+  // the throttling lines of mcrFlowMask go back to when a receive flush
+  // lifts the block.
   uint8_t mcrGoLevels = 0;
-  uint8_t mcrFlowMask = 0;
-  bool rxBlocked = false;
+  uint8_t mcrFlowMask = 0;  // modem control lines that throttle the remote: DTR 1, RTS 2
+  bool rxBlocked = false;   // the throttling lines are turned off
+  // After an error report CommStatus keeps only the code, its reported class
+  // (the 10000) taken off; false at every open, and nothing sets it.
   bool stripClass = false;
   PortCloseProc closeProc = nullptr;
   PortErrorProc errorProc = nullptr;
@@ -113,11 +137,6 @@ struct ComPort {
 // Bits of swFlowOptions.
 constexpr uint8_t kSwFlowSendXoff = 0x01;  // throttle the remote with XOFF/XON
 constexpr uint8_t kSwFlowObeyXoff = 0x02;  // stop sending on the remote's XOFF
-
-// Values of txHeld.
-constexpr uint8_t kTxNotHeld = 0;
-constexpr uint8_t kTxHeldByLines = 1;
-constexpr uint8_t kTxHeldByXoff = 2;
 
 // The 29 operations a driver provides, in slot order.
 struct PortDriverTable {
