@@ -13,8 +13,8 @@ void SetModemLines(ComPort& port, bool dtr, bool rts) {
   fossilRegisters.set_al(dtr ? 1 : 0);
   FossilCall(port, kFossilSetDtr);
   // Only DTR reaches the FOSSIL; RTS is recorded.
-  port.modemControl = uint8_t((port.modemControl & ~(kMcrDtr | kMcrRts)) | (dtr ? kMcrDtr : 0) |
-                              (rts ? kMcrRts : 0));
+  port.modemControl = uint8_t((port.modemControl & ~(pc::kMcrDtr | pc::kMcrRts)) |
+                              (dtr ? pc::kMcrDtr : 0) | (rts ? pc::kMcrRts : 0));
 }
 
 void GetModemLines(ComPort& port, bool& dtr, bool& rts) {

@@ -55,9 +55,9 @@ extern uint16_t interCharDelayMs;          // 10: before each command character
 extern int32_t dtrDropTicks;               // 8: DTR held low to hang up
 
 // The three built-in tables, packed as the layer reads them.
-extern const uint8_t* const hayesCommands;
-extern const uint8_t* const hayesResponses;
-extern const uint8_t* const hayesCodes;
+extern const uint8_t* const kHayesCommands;
+extern const uint8_t* const kHayesResponses;
+extern const uint8_t* const kHayesCodes;
 
 struct HayesModem {
   ComPort* port = nullptr;

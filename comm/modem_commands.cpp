@@ -42,9 +42,9 @@ void CreateModem(HayesModem*& modem, ComPort& port) {
   modem->responseTicks = defaultResponseTicks;
   modem->longResponseTicks = defaultLongResponseTicks;
   modem->shortWaitTicks = defaultShortWaitTicks;
-  modem->commandTable = hayesCommands;
-  modem->responseTable = hayesResponses;
-  modem->numericCodeTable = hayesCodes;
+  modem->commandTable = kHayesCommands;
+  modem->responseTable = kHayesResponses;
+  modem->numericCodeTable = kHayesCodes;
 }
 
 void DisposeModem(HayesModem*& modem) {

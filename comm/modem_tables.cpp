@@ -94,9 +94,9 @@ constexpr auto kCodeTable = [] {
 
 }  // namespace
 
-const uint8_t* const hayesCommands = kCommandTable.bytes;
-const uint8_t* const hayesResponses = kResponseTable.bytes;
-const uint8_t* const hayesCodes = kCodeTable.bytes;
+const uint8_t* const kHayesCommands = kCommandTable.bytes;
+const uint8_t* const kHayesResponses = kResponseTable.bytes;
+const uint8_t* const kHayesCodes = kCodeTable.bytes;
 
 uint16_t defaultResponseTicks = 182;
 uint16_t defaultLongResponseTicks = 1092;

@@ -6,20 +6,23 @@
 #include <cstdint>
 
 #include "pc/core/memory.h"
+// lineStatus, modemStatus and modemControl hold the UART's register bits
+// (a FOSSIL reports its status in the same layout); their names are there.
+#include "pc/serial/uart_registers.h"
 
 // Option bits of ComPort::flags.
-constexpr uint16_t PartialStrings = 0x0001;      // a string reception may take a partial string
-constexpr uint16_t KeepTerminator = 0x0002;      // the terminator stays on a received string
-constexpr uint16_t kUnusedDefaultFlag = 0x0004;  // set by default; nothing tests it
-constexpr uint16_t CaselessMatch = 0x0008;       // terminators and awaited texts ignore case
-constexpr uint16_t RestoreOnClose = 0x0010;      // closing restores the UART as found
-constexpr uint16_t DropLinesOnClose = 0x0020;    // closing drops DTR and RTS
-constexpr uint16_t RaiseLinesOnOpen = 0x0040;    // a full open raises DTR and RTS
-constexpr uint16_t SlaveInterrupt = 0x1000;      // IRQ 8-15; kept by the driver
-constexpr uint16_t FossilTxWait = 0x2000;        // FOSSIL transmit waits for room
-constexpr uint16_t FossilExactTxFree = 0x4000;   // FOSSIL reports the exact free space
-constexpr uint16_t FossilTxSlack = 0x8000;       // one byte left in the FOSSIL counts as empty
+constexpr uint16_t PartialStrings = 0x0001;     // a string reception may take a partial string
+constexpr uint16_t KeepTerminator = 0x0002;     // the terminator stays on a received string
+constexpr uint16_t CaselessMatch = 0x0008;      // terminators and awaited texts ignore case
+constexpr uint16_t RestoreOnClose = 0x0010;     // closing restores the UART as found
+constexpr uint16_t DropLinesOnClose = 0x0020;   // closing drops DTR and RTS
+constexpr uint16_t RaiseLinesOnOpen = 0x0040;   // a full open raises DTR and RTS
+constexpr uint16_t SlaveInterrupt = 0x1000;     // IRQ 8-15; kept by the driver
+constexpr uint16_t FossilTxWait = 0x2000;       // FOSSIL transmit waits for room
+constexpr uint16_t FossilExactTxFree = 0x4000;  // FOSSIL reports the exact free space
+constexpr uint16_t FossilTxSlack = 0x8000;      // one byte left in the FOSSIL counts as empty
 
+// Bit 2 is set as well, as it always was; nothing tests it.
 constexpr uint16_t DefaultPortFlags = 0x0077;
 constexpr uint16_t ProtectedFlags = SlaveInterrupt;
 
@@ -33,27 +36,6 @@ constexpr uint8_t kParitySpace = 4;
 constexpr uint8_t kDefaultXonChar = 0x11;
 constexpr uint8_t kDefaultXoffChar = 0x13;
 
-// Modem status bits.
-constexpr uint8_t kMsrDeltaCts = 0x01;
-constexpr uint8_t kMsrDeltaDsr = 0x02;
-constexpr uint8_t kMsrDeltaDcd = 0x08;
-constexpr uint8_t kMsrCts = 0x10;
-constexpr uint8_t kMsrDsr = 0x20;
-constexpr uint8_t kMsrRing = 0x40;
-constexpr uint8_t kMsrDcd = 0x80;
-// Line status bits.
-constexpr uint8_t kLsrDataReady = 0x01;
-constexpr uint8_t kLsrOverrun = 0x02;
-constexpr uint8_t kLsrParity = 0x04;
-constexpr uint8_t kLsrFraming = 0x08;
-constexpr uint8_t kLsrBreak = 0x10;
-constexpr uint8_t kLsrHoldingEmpty = 0x20;
-constexpr uint8_t kLsrTransmitterEmpty = 0x40;
-// Modem control bits.
-constexpr uint8_t kMcrDtr = 0x01;
-constexpr uint8_t kMcrRts = 0x02;
-constexpr uint8_t kMcrOut2 = 0x08;
-
 // A UART's registers and its IRQ's vector as captured on a base address.
 struct UartState {
   uint8_t interruptEnable = 0;
@@ -64,6 +46,11 @@ struct UartState {
   uint8_t interruptId = 0;  // captured only on a 16550A
   pc::FarPtr vector;
 };
+
+// Values of txHeld.
+constexpr uint8_t kTxNotHeld = 0;
+constexpr uint8_t kTxHeldByLines = 1;
+constexpr uint8_t kTxHeldByXoff = 2;
 
 struct ComPort;
 using PortCloseProc = void (*)(ComPort*& port);
@@ -107,19 +94,38 @@ struct ComPort {
   bool xoffSent = false;
   uint8_t xonChar = kDefaultXonChar;
   uint8_t xoffChar = kDefaultXoffChar;
-  bool txIdle = true;
-  bool txIntOn = false;
+  bool txIdle = true;    // no transmit-empty interrupt is awaited: a new byte is started by hand
+  bool txIntOn = false;  // the transmit-empty interrupt is enabled
+  // The receive ring can be searched without taking bytes out (true for the
+  // UART's own ring; a FOSSIL hands out one byte at a time), so a string
+  // reception can look for its terminator before it takes anything.
   bool canPeek = false;
+  // Set for an 8250B, whose interrupt handler ends without the kick every
+  // other type gets: interrupt enable written 0 and back, so that a cause
+  // still pending raises the line again for the edge-triggered 8259.
   bool noIerKick = false;
   uint8_t parity = 0;
   uint8_t dataBits = 8;
   uint8_t stopBits = 1;
-  uint8_t txHeld = 0;  // 0 no, 1 by the gating modem lines, 2 by XOFF
+  // Why the transmit ring is not being sent: kTxNotHeld, kTxHeldByLines (a
+  // gating modem status line is not at its required level) or
+  // kTxHeldByXoff (the remote's XOFF is obeyed); the flow state reports it.
+  uint8_t txHeld = kTxNotHeld;
+  // The levels the gating lines of msrGate must have for sending to go on,
+  // as modem status bits: sending holds while (modemStatus XOR msrRequired)
+  // AND msrGate is not 0.
   uint8_t msrRequired = 0;
+  // The modem status lines that gate sending (CTS 10h, DSR 20h); 0 when
+  // hardware flow does not hold the transmitter.
   uint8_t msrGate = 0;
+  // The DTR (bit 0) and RTS (bit 1) levels that let the remote send: what
+  // the throttling lines of mcrFlowMask go back to when a receive flush
+  // lifts the block.
   uint8_t mcrGoLevels = 0;
-  uint8_t mcrFlowMask = 0;
-  bool rxBlocked = false;
+  uint8_t mcrFlowMask = 0;  // modem control lines that throttle the remote: DTR 1, RTS 2
+  bool rxBlocked = false;   // the throttling lines are turned off
+  // After an error report CommStatus keeps only the code, its reported class
+  // (the 10000) taken off; false at every open, and nothing sets it.
   bool stripClass = false;
   PortCloseProc closeProc = nullptr;
   PortErrorProc errorProc = nullptr;
@@ -131,11 +137,6 @@ struct ComPort {
 // Bits of swFlowOptions.
 constexpr uint8_t kSwFlowSendXoff = 0x01;  // throttle the remote with XOFF/XON
 constexpr uint8_t kSwFlowObeyXoff = 0x02;  // stop sending on the remote's XOFF
-
-// Values of txHeld.
-constexpr uint8_t kTxNotHeld = 0;
-constexpr uint8_t kTxHeldByLines = 1;
-constexpr uint8_t kTxHeldByXoff = 2;
 
 // The 29 operations a driver provides, in slot order.
 struct PortDriverTable {
@@ -182,8 +183,6 @@ extern PortDriverTable PortDriver;
 // Status of the last port operation; 0 is success. Reported codes usually
 // carry 10000 added, so callers compare it modulo 10000.
 extern uint16_t CommStatus;
-uint16_t GetCommStatus();
-void SetCommStatus(uint16_t status);
 
 // Status codes.
 constexpr uint16_t kReportedClass = 10000;

@@ -15,11 +15,11 @@ void EnableHardwareFlow(ComPort& port, uint16_t stopMark, uint16_t resumeMark, u
 }
 
 void SetDTR(ComPort& port, bool on) {
-  PortDriver.SetModemLines(port, on, (port.modemControl & kMcrRts) != 0);
+  PortDriver.SetModemLines(port, on, (port.modemControl & pc::kMcrRts) != 0);
 }
 
 void SetRTS(ComPort& port, bool on) {
-  PortDriver.SetModemLines(port, (port.modemControl & kMcrDtr) != 0, on);
+  PortDriver.SetModemLines(port, (port.modemControl & pc::kMcrDtr) != 0, on);
 }
 
 uint8_t TakeModemStatus(ComPort& port, uint8_t keepMask) {
@@ -40,11 +40,13 @@ namespace {
 constexpr uint8_t kKeepEveryBit = 0xFF;
 }  // namespace
 
-bool CarrierDetect(ComPort& port) { return (TakeModemStatus(port, kKeepEveryBit) & kMsrDcd) != 0; }
+bool CarrierDetect(ComPort& port) {
+  return (TakeModemStatus(port, kKeepEveryBit) & pc::kMsrDcd) != 0;
+}
 
 bool TransmitterEmpty(ComPort& port) {
   port.lineStatus = PortDriver.ReadLineStatus(port);
-  return (port.lineStatus & kLsrTransmitterEmpty) != 0;
+  return (port.lineStatus & pc::kLsrTransmitterEmpty) != 0;
 }
 
 void SetPortFlags(ComPort& port, uint16_t bits) { port.flags |= uint16_t(bits & ~ProtectedFlags); }

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr uint8_t kFirstSlaveIrq = 8;
+constexpr uint8_t kCascadeMaskClear = 0xFB;  // unmasks IRQ 2 on the master
 
 uint16_t MaskPortForIrq(uint8_t irq) {
   return irq < kFirstSlaveIrq ? pc::kPicMasterData : pc::kPicSlaveData;
@@ -18,12 +19,12 @@ void UartActivatePort(ComPort& port, bool setVector) {
   pc::InterruptGuard guard;
   uint16_t base = port.baseAddress;
   port.ierValue = kIerWhileActive;
-  UartOut(base, kUartInterruptEnable, 0);
-  UartOut(base, kUartInterruptEnable, port.ierValue);
-  port.lineStatus = UartIn(base, kUartLineStatus);
-  port.modemStatus = UartIn(base, kUartModemStatus);
-  UartIn(base, kUartData);
-  UartIn(base, kUartInterruptId);
+  UartOut(base, pc::kUartInterruptEnable, 0);
+  UartOut(base, pc::kUartInterruptEnable, port.ierValue);
+  port.lineStatus = UartIn(base, pc::kUartLineStatus);
+  port.modemStatus = UartIn(base, pc::kUartModemStatus);
+  UartIn(base, pc::kUartData);
+  UartIn(base, pc::kUartInterruptId);
 
   port.irqLine = portIrqTable[port.portIndex];
   if (port.irqLine < kFirstSlaveIrq) {
@@ -33,13 +34,13 @@ void UartActivatePort(ComPort& port, bool setVector) {
   }
   uint16_t maskPort = MaskPortForIrq(port.irqLine);
   uint8_t maskBit = MaskBitForIrq(port.irqLine);
-  if (setVector) DosSetVector(port.vectorNumber, InterruptEntryAddress(port.entrySlot));
+  if (setVector) SetVectorThroughDos(port.vectorNumber, InterruptEntryAddress(port.entrySlot));
   pc::OutPort(maskPort, pc::InPort(maskPort) & uint8_t(~maskBit));
   if (port.irqLine >= kFirstSlaveIrq) {
     pc::OutPort(pc::kPicMasterData, pc::InPort(pc::kPicMasterData) & kCascadeMaskClear);
   }
-  port.modemControl = UartIn(base, kUartModemControl) | kMcrOut2;
-  UartOut(base, kUartModemControl, port.modemControl);
+  port.modemControl = UartIn(base, pc::kUartModemControl) | pc::kMcrOut2;
+  UartOut(base, pc::kUartModemControl, port.modemControl);
   port.txIdle = true;
   port.txIntOn = false;
 }
@@ -47,17 +48,17 @@ void UartActivatePort(ComPort& port, bool setVector) {
 void UartDeactivatePort(ComPort& port, bool restoreVector) {
   pc::InterruptGuard guard;
   uint16_t base = port.baseAddress;
-  port.modemControl &= uint8_t(~kMcrOut2);
-  UartOut(base, kUartModemControl, port.modemControl);
-  UartOut(base, kUartInterruptEnable, 0);
+  port.modemControl &= uint8_t(~pc::kMcrOut2);
+  UartOut(base, pc::kUartModemControl, port.modemControl);
+  UartOut(base, pc::kUartInterruptEnable, 0);
   DrainUartCauses(base);
   uint16_t maskPort = MaskPortForIrq(port.irqLine);
   pc::OutPort(maskPort, pc::InPort(maskPort) | MaskBitForIrq(port.irqLine));
-  if (restoreVector) DosSetVector(port.vectorNumber, port.savedState.vector);
+  if (restoreVector) SetVectorThroughDos(port.vectorNumber, port.savedState.vector);
 }
 
 uint8_t UartReadLineStatus(ComPort& port) {
-  port.lineStatus = UartIn(port.baseAddress, kUartLineStatus);
+  port.lineStatus = UartIn(port.baseAddress, pc::kUartLineStatus);
   return port.lineStatus;
 }
 

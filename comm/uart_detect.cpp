@@ -16,10 +16,16 @@ constexpr uint8_t kSubmodelNotPs2Bit = 0x80;
 constexpr uint8_t kAtClassModel = 0xFC;
 constexpr uint8_t kLastAtSubmodel = 3;  // FCh models above it are PS/2s
 
-// Interrupt identification bits 7 and 6 with the FIFO asked for.
-constexpr uint8_t kNoFifo = 0;
-constexpr uint8_t kFifoUnusable = 2;
-constexpr uint8_t kFifoWorking = 3;
+// A value the scratch register of every UART but the 8250B keeps.
+constexpr uint8_t kScratchTestValue = 0xF0;
+
+// What the driver writes to the FIFO control register: the enable bit with
+// a receive trigger level, or 0 to switch the FIFO off.
+constexpr uint8_t kFifoOff = 0x00;
+constexpr uint8_t kFifoTrigger1 = pc::kFcrEnable | pc::kFcrTrigger1;
+constexpr uint8_t kFifoTrigger4 = pc::kFcrEnable | pc::kFcrTrigger4;
+constexpr uint8_t kFifoTrigger8 = pc::kFcrEnable | pc::kFcrTrigger8;
+constexpr uint8_t kFifoTrigger14 = pc::kFcrEnable | pc::kFcrTrigger14;
 
 }  // namespace
 
@@ -39,41 +45,41 @@ const char* UartTypeName(uint8_t type) {
 }
 
 bool RegistersPlausible(uint16_t base) {
-  return (UartIn(base, kUartInterruptEnable) & kIerReservedBits) == 0 &&
-         (UartIn(base, kUartInterruptId) & kIirReservedBits) == 0 &&
-         (UartIn(base, kUartModemControl) & kMcrReservedBits) == 0;
+  return (UartIn(base, pc::kUartInterruptEnable) & pc::kIerReservedBits) == 0 &&
+         (UartIn(base, pc::kUartInterruptId) & pc::kIirReservedBits) == 0 &&
+         (UartIn(base, pc::kUartModemControl) & pc::kMcrReservedBits) == 0;
 }
 
 bool IerWritable(uint16_t base) {
-  uint8_t remembered = UartIn(base, kUartInterruptEnable);
-  UartOut(base, kUartInterruptEnable, 0);
-  uint8_t readBack = UartIn(base, kUartInterruptEnable);
-  UartOut(base, kUartInterruptEnable, remembered);
+  uint8_t remembered = UartIn(base, pc::kUartInterruptEnable);
+  UartOut(base, pc::kUartInterruptEnable, 0);
+  uint8_t readBack = UartIn(base, pc::kUartInterruptEnable);
+  UartOut(base, pc::kUartInterruptEnable, remembered);
   return readBack == 0;
 }
 
 uint8_t DetectUartType(uint16_t base, bool checkPresence) {
   if (checkPresence && !(RegistersPlausible(base) && IerWritable(base))) return kUartNone;
 
-  uint8_t scratch = UartIn(base, kUartScratch);
-  UartOut(base, kUartScratch, kScratchTestValue);
-  if (UartIn(base, kUartScratch) != kScratchTestValue) return kUart8250B;
-  UartOut(base, kUartScratch, scratch);
+  uint8_t scratch = UartIn(base, pc::kUartScratch);
+  UartOut(base, pc::kUartScratch, kScratchTestValue);
+  if (UartIn(base, pc::kUartScratch) != kScratchTestValue) return kUart8250B;
+  UartOut(base, pc::kUartScratch, scratch);
 
-  uint8_t before = UartIn(base, kUartInterruptId);
-  UartOut(base, kUartFifoControl, kFifoTrigger14);
-  uint8_t after = UartIn(base, kUartInterruptId);
-  if ((before & kIirFifoBits) != kIirFifoBits) {
+  uint8_t before = UartIn(base, pc::kUartInterruptId);
+  UartOut(base, pc::kUartFifoControl, kFifoTrigger14);
+  uint8_t after = UartIn(base, pc::kUartInterruptId);
+  if ((before & pc::kIirFifoMask) != pc::kIirFifoWorking) {
     // It was off: leave it so. One that was on stays on, trigger 14.
-    UartOut(base, kUartFifoControl, kFifoEnable);
-    UartOut(base, kUartFifoControl, kFifoDisable);
+    UartOut(base, pc::kUartFifoControl, pc::kFcrEnable);
+    UartOut(base, pc::kUartFifoControl, kFifoOff);
   }
-  switch (after >> kIirFifoShift) {
-    case kNoFifo:
+  switch (after & pc::kIirFifoMask) {
+    case pc::kIirNoFifo:
       return kUart16450;
-    case kFifoUnusable:
+    case pc::kIirFifoUnusable:
       return kUart16550;
-    case kFifoWorking:
+    case pc::kIirFifoWorking:
       return kUart16550A;
     default:
       // 01 is no FIFO state of the family; the FIFO is not to be trusted.
@@ -82,20 +88,20 @@ uint8_t DetectUartType(uint16_t base, bool checkPresence) {
 }
 
 bool FifoEnabled(uint16_t base) {
-  return (UartIn(base, kUartInterruptId) & kIirFifoBits) == kIirFifoBits;
+  return (UartIn(base, pc::kUartInterruptId) & pc::kIirFifoMask) == pc::kIirFifoWorking;
 }
 
 void SetFifo(uint16_t base, bool enable, uint8_t triggerLevel) {
-  UartOut(base, kUartFifoControl, kFifoEnable);
+  UartOut(base, pc::kUartFifoControl, pc::kFcrEnable);
   if (!enable) {
-    UartOut(base, kUartFifoControl, kFifoDisable);
+    UartOut(base, pc::kUartFifoControl, kFifoOff);
     return;
   }
   uint8_t trigger = triggerLevel < 4    ? kFifoTrigger1
                     : triggerLevel < 8  ? kFifoTrigger4
                     : triggerLevel < 14 ? kFifoTrigger8
                                         : kFifoTrigger14;
-  UartOut(base, kUartFifoControl, trigger);
+  UartOut(base, pc::kUartFifoControl, trigger);
 }
 
 bool IsPs2Machine() {

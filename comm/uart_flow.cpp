@@ -49,26 +49,26 @@ void UartSetHardwareFlow(ComPort& port, bool on, uint16_t stopMark, uint16_t res
   port.msrRequired = 0;
   port.msrGate = 0;
   if (options & kFlowGateDsr) {
-    port.msrGate = kMsrDsr;
-    port.msrRequired |= kMsrDsr;
-    if (options & kFlowDsrLow) port.msrRequired &= uint8_t(~kMsrDsr);
+    port.msrGate = pc::kMsrDsr;
+    port.msrRequired |= pc::kMsrDsr;
+    if (options & kFlowDsrLow) port.msrRequired &= uint8_t(~pc::kMsrDsr);
   }
   if (options & kFlowGateCts) {
-    port.msrGate |= kMsrCts;
-    port.msrRequired |= kMsrCts;
-    if (options & kFlowCtsLow) port.msrRequired &= uint8_t(~kMsrCts);
+    port.msrGate |= pc::kMsrCts;
+    port.msrRequired |= pc::kMsrCts;
+    if (options & kFlowCtsLow) port.msrRequired &= uint8_t(~pc::kMsrCts);
   }
   port.mcrGoLevels = 0;
   port.mcrFlowMask = 0;
   if (options & kFlowThrottleDtr) {
-    port.mcrFlowMask = kMcrDtr;
-    port.mcrGoLevels = kMcrDtr;
-    if (options & kFlowDtrLow) port.mcrGoLevels &= uint8_t(~kMcrDtr);
+    port.mcrFlowMask = pc::kMcrDtr;
+    port.mcrGoLevels = pc::kMcrDtr;
+    if (options & kFlowDtrLow) port.mcrGoLevels &= uint8_t(~pc::kMcrDtr);
   }
   if (options & kFlowThrottleRts) {
-    port.mcrFlowMask |= kMcrRts;
-    port.mcrGoLevels |= kMcrRts;
-    if (options & kFlowRtsLow) port.mcrGoLevels &= uint8_t(~kMcrRts);
+    port.mcrFlowMask |= pc::kMcrRts;
+    port.mcrGoLevels |= pc::kMcrRts;
+    if (options & kFlowRtsLow) port.mcrGoLevels &= uint8_t(~pc::kMcrRts);
   }
   port.hwStopMark = stopMark;
   port.hwResumeMark = resumeMark;

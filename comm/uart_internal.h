@@ -3,9 +3,15 @@
 #include <cstdint>
 
 #include "comm/port.h"
-#include "comm/uart_registers.h"
 #include "pc/core/io_bus.h"
 #include "pc/core/memory.h"
+#include "pc/serial/uart_registers.h"
+
+// The interrupt enable values the driver writes: all but the transmitter
+// while a port is active, all four while it has bytes to send.
+constexpr uint8_t kIerWhileActive =
+    pc::kIerReceivedData | pc::kIerLineStatus | pc::kIerModemStatus;      // 0Dh
+constexpr uint8_t kIerWhileSending = kIerWhileActive | pc::kIerThrEmpty;  // 0Fh
 
 inline uint8_t UartIn(uint16_t base, uint16_t reg) { return pc::InPort(uint16_t(base + reg)); }
 inline void UartOut(uint16_t base, uint16_t reg, uint8_t value) {
@@ -17,8 +23,8 @@ bool IerWritable(uint16_t base);
 bool IsPs2Machine();
 
 // Interrupt vectors through DOS (int 21h functions 35h and 25h).
-pc::FarPtr DosGetVector(uint8_t vector);
-void DosSetVector(uint8_t vector, pc::FarPtr handler);
+pc::FarPtr GetVectorThroughDos(uint8_t vector);
+void SetVectorThroughDos(uint8_t vector, pc::FarPtr handler);
 
 // The register save and restore on a base address.
 void SaveUartRegisters(uint16_t base, UartState& state);

@@ -10,8 +10,15 @@ namespace {
 
 constexpr uint16_t kMaxOverflowCount = UINT16_MAX;
 
+// Bits 1 and 2 of the interrupt identification: the cause, with the FIFO
+// time-out (bit 3 set as well) taken as received data.
+constexpr uint8_t kIirCauseMask = 0x06;
+
+// The 8259's non-specific end of interrupt, written to its command port.
+constexpr uint8_t kPicEndOfInterrupt = 0x20;
+
 // The modem status change bits that stay set until the program clears them.
-constexpr uint8_t kStickyMsrBits = kMsrDeltaCts | kMsrDeltaDsr | kMsrDeltaDcd;
+constexpr uint8_t kStickyMsrBits = pc::kMsrDeltaCts | pc::kMsrDeltaDsr | pc::kMsrDeltaDcd;
 
 bool entryInUse[kLastUartSlot + 1] = {};
 
@@ -41,7 +48,7 @@ UartEntryStubs& EntryStubs() {
 void ReceiveBytes(ComPort& port, uint8_t interruptId) {
   uint16_t base = port.baseAddress;
   for (;;) {
-    uint8_t byte = UartIn(base, kUartData);
+    uint8_t byte = UartIn(base, pc::kUartData);
     bool store = true;
     if (port.swFlowOptions & kSwFlowObeyXoff) {
       if (byte == port.xoffChar) {
@@ -59,11 +66,11 @@ void ReceiveBytes(ComPort& port, uint8_t interruptId) {
         port.xoffSent = true;
         SendNow(port, port.xoffChar);
       }
-      if ((port.mcrFlowMask & (kMcrDtr | kMcrRts)) && port.rxCount >= port.hwStopMark &&
+      if ((port.mcrFlowMask & (pc::kMcrDtr | pc::kMcrRts)) && port.rxCount >= port.hwStopMark &&
           !port.rxBlocked) {
         port.modemControl ^= port.mcrFlowMask;
         port.rxBlocked = true;
-        UartOut(base, kUartModemControl, port.modemControl);
+        UartOut(base, pc::kUartModemControl, port.modemControl);
       }
       if (port.rxCount < port.rxSize) {
         *port.rxHead++ = byte;
@@ -75,28 +82,28 @@ void ReceiveBytes(ComPort& port, uint8_t interruptId) {
         return;
       }
     }
-    if ((interruptId & kIirFifoBits) == 0) return;
+    if ((interruptId & pc::kIirFifoMask) == 0) return;
     // With the FIFO in use, take every byte it holds in this pass.
-    uint8_t lineStatus = UartIn(base, kUartLineStatus);
+    uint8_t lineStatus = UartIn(base, pc::kUartLineStatus);
     port.lineStatus |= lineStatus;
-    if ((lineStatus & kLsrDataReady) == 0) return;
+    if ((lineStatus & pc::kLsrDataReady) == 0) return;
   }
 }
 
 void TransmitHoldingEmpty(ComPort& port) {
   port.txIdle = true;
-  port.lineStatus |= UartIn(port.baseAddress, kUartLineStatus);
+  port.lineStatus |= UartIn(port.baseAddress, pc::kUartLineStatus);
   if (port.txCount != 0 && port.txHeld == kTxNotHeld) {
     TransmitNext(port);
   } else {
-    UartOut(port.baseAddress, kUartInterruptEnable, kIerWhileActive);
+    UartOut(port.baseAddress, pc::kUartInterruptEnable, kIerWhileActive);
     port.txIntOn = false;
   }
 }
 
 void ModemStatusChanged(ComPort& port) {
   port.modemStatus =
-      UartIn(port.baseAddress, kUartModemStatus) | (port.modemStatus & kStickyMsrBits);
+      UartIn(port.baseAddress, pc::kUartModemStatus) | (port.modemStatus & kStickyMsrBits);
   if (port.txCount != 0) TransmitNext(port);
 }
 
@@ -104,19 +111,19 @@ void ModemStatusChanged(ComPort& port) {
 
 void ServeUartInterrupt(ComPort& port) {
   uint16_t base = port.baseAddress;
-  for (uint8_t id = UartIn(base, kUartInterruptId); (id & kIirNonePending) == 0;
-       id = UartIn(base, kUartInterruptId)) {
+  for (uint8_t id = UartIn(base, pc::kUartInterruptId); (id & pc::kIirNonePending) == 0;
+       id = UartIn(base, pc::kUartInterruptId)) {
     switch (id & kIirCauseMask) {
-      case kIirLineStatusCause:
-        port.lineStatus |= UartIn(base, kUartLineStatus);
+      case pc::kIirLineStatus:
+        port.lineStatus |= UartIn(base, pc::kUartLineStatus);
         break;
-      case kIirReceivedDataCause:  // also the FIFO character time-out
+      case pc::kIirReceivedData:  // also the FIFO character time-out
         ReceiveBytes(port, id);
         break;
-      case kIirTransmitEmptyCause:
+      case pc::kIirThrEmpty:
         TransmitHoldingEmpty(port);
         break;
-      case kIirModemStatusCause:
+      case pc::kIirModemStatus:
         ModemStatusChanged(port);
         break;
     }
@@ -126,9 +133,9 @@ void ServeUartInterrupt(ComPort& port) {
   if (!port.noIerKick) {
     // Rewriting the enable register makes a UART with a cause still pending
     // raise its line again, so the edge-triggered controller sees it.
-    uint8_t enable = UartIn(base, kUartInterruptEnable);
-    UartOut(base, kUartInterruptEnable, 0);
-    UartOut(base, kUartInterruptEnable, enable);
+    uint8_t enable = UartIn(base, pc::kUartInterruptEnable);
+    UartOut(base, pc::kUartInterruptEnable, 0);
+    UartOut(base, pc::kUartInterruptEnable, enable);
   }
 }
 

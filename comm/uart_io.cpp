@@ -6,7 +6,7 @@
 namespace {
 
 constexpr uint8_t kNoByte = 0xFF;
-constexpr uint8_t kLineErrorBits = kLsrOverrun | kLsrParity | kLsrFraming;
+constexpr uint8_t kLineErrorBits = pc::kLsrOverrun | pc::kLsrParityError | pc::kLsrFramingError;
 
 void Advance(uint8_t*& at, uint8_t* start, uint8_t* end) {
   if (++at == end) at = start;
@@ -31,11 +31,11 @@ void UartReceiveChar(ComPort& port, uint8_t& byte) {
   }
 
   uint16_t code = kCommOk;
-  if (port.lineStatus & kLsrOverrun) {
+  if (port.lineStatus & pc::kLsrOverrun) {
     code = kCommOverrun;
-  } else if (port.lineStatus & kLsrParity) {
+  } else if (port.lineStatus & pc::kLsrParityError) {
     code = kCommParityError;
-  } else if (port.lineStatus & kLsrFraming) {
+  } else if (port.lineStatus & pc::kLsrFramingError) {
     code = kCommFramingError;
   }
   if (code != kCommOk) {
@@ -48,7 +48,7 @@ void UartReceiveChar(ComPort& port, uint8_t& byte) {
 
   if (port.mcrFlowMask != 0 && port.rxBlocked && port.rxCount < port.hwResumeMark) {
     port.modemControl ^= port.mcrFlowMask;
-    UartOut(port.baseAddress, kUartModemControl, port.modemControl);
+    UartOut(port.baseAddress, pc::kUartModemControl, port.modemControl);
     port.rxBlocked = false;
   }
   if (port.swFlowOptions != 0 && port.xoffSent && port.rxCount < port.swResumeMark) {
@@ -100,7 +100,7 @@ void TransmitNext(ComPort& port) {
     port.txHeld = kTxHeldByXoff;
     if (port.heldByXoff) return;
   }
-  UartOut(port.baseAddress, kUartInterruptEnable, kIerWhileSending);
+  UartOut(port.baseAddress, pc::kUartInterruptEnable, kIerWhileSending);
   port.txIntOn = true;
   SendNow(port, *port.txTail);
   port.txHeld = kTxNotHeld;
@@ -110,12 +110,12 @@ void TransmitNext(ComPort& port) {
 
 void SendNow(ComPort& port, uint8_t byte) {
   if (port.txIntOn) port.txIdle = false;
-  while ((UartIn(port.baseAddress, kUartLineStatus) & kLsrHoldingEmpty) == 0) {
+  while ((UartIn(port.baseAddress, pc::kUartLineStatus) & pc::kLsrThrEmpty) == 0) {
     // Wait for the character time to pass. Polls made inside the interrupt
     // handler do not let the machine idle, so its clock would stand still.
     pc::MachineIdle();
   }
-  UartOut(port.baseAddress, kUartData, byte);
+  UartOut(port.baseAddress, pc::kUartData, byte);
 }
 
 bool UartReceiveReady(ComPort& port) { return port.rxCount > 0; }
@@ -138,14 +138,14 @@ void UartFlushBuffers(ComPort& port, bool receive, bool transmit) {
     }
     if (port.rxBlocked) {
       port.rxBlocked = false;
-      bool dtr = port.modemControl & kMcrDtr;
-      bool rts = port.modemControl & kMcrRts;
-      if (port.mcrFlowMask & kMcrDtr) {
-        dtr = port.mcrGoLevels & kMcrDtr;
+      bool dtr = port.modemControl & pc::kMcrDtr;
+      bool rts = port.modemControl & pc::kMcrRts;
+      if (port.mcrFlowMask & pc::kMcrDtr) {
+        dtr = port.mcrGoLevels & pc::kMcrDtr;
         UartSetModemLines(port, dtr, rts);
       }
-      if (port.mcrFlowMask & kMcrRts) {
-        rts = port.mcrGoLevels & kMcrRts;
+      if (port.mcrFlowMask & pc::kMcrRts) {
+        rts = port.mcrGoLevels & pc::kMcrRts;
         UartSetModemLines(port, dtr, rts);
       }
     }

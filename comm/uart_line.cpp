@@ -10,17 +10,20 @@ constexpr uint8_t kMinDataBits = 5;
 constexpr uint8_t kParityFromBits[8] = {kParityNone, kParityOdd,  kParityNone, kParityEven,
                                         kParityNone, kParityMark, kParityNone, kParitySpace};
 constexpr int kTransmitterEmptyPolls = 30000;
+// The speeds the driver accepts: divisor 1 up to 11520.
+constexpr int32_t kUartMaxSpeed = int32_t(pc::kUartBaseBitsPerSecond);
+constexpr int32_t kUartMinSpeed = 10;
 
 uint8_t LineControlFor(uint8_t parity, uint8_t dataBits, uint8_t stopBits) {
   // Values outside the tables keep within their bit fields.
   uint8_t parityCode = parity < sizeof kParityCodes ? kParityCodes[parity] : kParityCodes[0];
-  uint8_t dataCode = uint8_t((dataBits - kMinDataBits) & kLcrDataBitsMask);
-  uint8_t stopCode = stopBits == 2 ? kLcrTwoStopBits : 0;
+  uint8_t dataCode = uint8_t((dataBits - kMinDataBits) & pc::kLcrWordLengthMask);
+  uint8_t stopCode = stopBits == 2 ? pc::kLcrTwoStopBits : 0;
   return uint8_t(parityCode | dataCode | stopCode);
 }
 
 void WaitForLineStatus(uint16_t base, uint8_t bit) {
-  while ((UartIn(base, kUartLineStatus) & bit) == 0) {
+  while ((UartIn(base, pc::kUartLineStatus) & bit) == 0) {
   }
 }
 
@@ -37,23 +40,23 @@ void UartSetLine(ComPort& port, int32_t speed, uint8_t parity, uint8_t dataBits,
     uint16_t divisor = uint16_t(kUartMaxSpeed / speed);
     {
       pc::InterruptGuard guard;
-      UartOut(base, kUartLineControl, kLcrDlab);
-      UartOut(base, kUartDivisorLow, uint8_t(divisor & 0xFF));
-      UartOut(base, kUartDivisorHigh, uint8_t(divisor >> 8));
-      UartOut(base, kUartLineControl, port.lineControl);
+      UartOut(base, pc::kUartLineControl, pc::kLcrDlab);
+      UartOut(base, pc::kUartDivisorLow, uint8_t(divisor & 0xFF));
+      UartOut(base, pc::kUartDivisorHigh, uint8_t(divisor >> 8));
+      UartOut(base, pc::kUartLineControl, port.lineControl);
     }
     port.baudRate = speed;
   }
   port.lineControl = LineControlFor(parity, dataBits, stopBits);
-  UartOut(base, kUartLineControl, port.lineControl);
+  UartOut(base, pc::kUartLineControl, port.lineControl);
   port.parity = parity;
   port.dataBits = dataBits;
   port.stopBits = stopBits;
   if (speed != 0) {
-    port.lineStatus = UartIn(base, kUartLineStatus);
-    port.modemStatus = UartIn(base, kUartModemStatus);
-    UartIn(base, kUartData);
-    UartIn(base, kUartInterruptId);
+    port.lineStatus = UartIn(base, pc::kUartLineStatus);
+    port.modemStatus = UartIn(base, pc::kUartModemStatus);
+    UartIn(base, pc::kUartData);
+    UartIn(base, pc::kUartInterruptId);
   }
 }
 
@@ -67,17 +70,18 @@ void UartGetLine(ComPort& port, int32_t& speed, uint8_t& parity, uint8_t& dataBi
     {
       pc::InterruptGuard guard;
       for (int polls = 0; polls < kTransmitterEmptyPolls; ++polls) {
-        if (UartIn(base, kUartLineStatus) & kLsrTransmitterEmpty) break;
+        if (UartIn(base, pc::kUartLineStatus) & pc::kLsrTransmitterEmpty) break;
       }
-      lineControl = UartIn(base, kUartLineControl);
-      UartOut(base, kUartLineControl, kLcrDlab);
-      divisor = uint16_t(UartIn(base, kUartDivisorLow) | (UartIn(base, kUartDivisorHigh) << 8));
-      UartOut(base, kUartLineControl, lineControl);
+      lineControl = UartIn(base, pc::kUartLineControl);
+      UartOut(base, pc::kUartLineControl, pc::kLcrDlab);
+      divisor =
+          uint16_t(UartIn(base, pc::kUartDivisorLow) | (UartIn(base, pc::kUartDivisorHigh) << 8));
+      UartOut(base, pc::kUartLineControl, lineControl);
     }
     port.baudRate = divisor == 0 ? kUartMaxSpeed : kUartMaxSpeed / divisor;
-    port.dataBits = uint8_t((lineControl & kLcrDataBitsMask) + kMinDataBits);
-    port.stopBits = (lineControl & kLcrTwoStopBits) ? 2 : 1;
-    port.parity = kParityFromBits[(lineControl & kLcrParityMask) >> kLcrParityShift];
+    port.dataBits = uint8_t((lineControl & pc::kLcrWordLengthMask) + kMinDataBits);
+    port.stopBits = (lineControl & pc::kLcrTwoStopBits) ? 2 : 1;
+    port.parity = kParityFromBits[(lineControl & pc::kLcrParityMask) >> pc::kLcrParityShift];
   }
   speed = port.baudRate;
   parity = port.parity;
@@ -87,26 +91,26 @@ void UartGetLine(ComPort& port, int32_t& speed, uint8_t& parity, uint8_t& dataBi
 
 void UartSetModemLines(ComPort& port, bool dtr, bool rts) {
   CommStatus = kCommOk;
-  port.modemControl = uint8_t(kMcrOut2 | (dtr ? kMcrDtr : 0) | (rts ? kMcrRts : 0));
-  UartOut(port.baseAddress, kUartModemControl, port.modemControl);
+  port.modemControl = uint8_t(pc::kMcrOut2 | (dtr ? pc::kMcrDtr : 0) | (rts ? pc::kMcrRts : 0));
+  UartOut(port.baseAddress, pc::kUartModemControl, port.modemControl);
 }
 
 void UartGetModemLines(ComPort& port, bool& dtr, bool& rts) {
   CommStatus = kCommOk;
-  port.modemControl = UartIn(port.baseAddress, kUartModemControl);
-  dtr = port.modemControl & kMcrDtr;
-  rts = port.modemControl & kMcrRts;
+  port.modemControl = UartIn(port.baseAddress, pc::kUartModemControl);
+  dtr = port.modemControl & pc::kMcrDtr;
+  rts = port.modemControl & pc::kMcrRts;
 }
 
 void UartSendBreak(ComPort& port) {
   CommStatus = kCommOk;
   uint16_t base = port.baseAddress;
-  uint8_t lineControl = UartIn(base, kUartLineControl);
+  uint8_t lineControl = UartIn(base, pc::kUartLineControl);
   pc::InterruptGuard guard;
-  WaitForLineStatus(base, kLsrHoldingEmpty);
-  UartOut(base, kUartData, 0);
-  WaitForLineStatus(base, kLsrHoldingEmpty);
-  UartOut(base, kUartLineControl, lineControl | kLcrBreak);
-  WaitForLineStatus(base, kLsrTransmitterEmpty);
-  UartOut(base, kUartLineControl, lineControl);
+  WaitForLineStatus(base, pc::kLsrThrEmpty);
+  UartOut(base, pc::kUartData, 0);
+  WaitForLineStatus(base, pc::kLsrThrEmpty);
+  UartOut(base, pc::kUartLineControl, lineControl | pc::kLcrBreak);
+  WaitForLineStatus(base, pc::kLsrTransmitterEmpty);
+  UartOut(base, pc::kUartLineControl, lineControl);
 }

@@ -160,7 +160,7 @@ void UartOpenPortFull(ComPort*& port, uint8_t index, int32_t speed, uint8_t pari
   }
   port->flags = uint16_t((flags & ~SlaveInterrupt) | (port->flags & SlaveInterrupt));
   bool raise = port->flags & RaiseLinesOnOpen;
-  if (raise) port->modemControl |= kMcrDtr | kMcrRts;
+  if (raise) port->modemControl |= pc::kMcrDtr | pc::kMcrRts;
   UartSetModemLines(*port, raise, raise);
 }
 
@@ -172,11 +172,11 @@ void UartClosePort(ComPort*& port) {
   if (port->flags & RestoreOnClose) {
     RestoreUartRegisters(base, port->savedState);
   } else {
-    DosSetVector(port->vectorNumber, port->savedState.vector);
-    port->modemControl &= uint8_t(~kMcrOut2);
-    UartOut(base, kUartModemControl, port->modemControl);
+    SetVectorThroughDos(port->vectorNumber, port->savedState.vector);
+    port->modemControl &= uint8_t(~pc::kMcrOut2);
+    UartOut(base, pc::kUartModemControl, port->modemControl);
   }
-  if (port->flags & DropLinesOnClose) UartOut(base, kUartModemControl, 0);
+  if (port->flags & DropLinesOnClose) UartOut(base, pc::kUartModemControl, 0);
   DrainUartCauses(base);
   // The caller's reference may be the registry slot itself.
   ComPort* record = port;

@@ -12,7 +12,7 @@ constexpr uint8_t kRestoredFifoTrigger = 8;
 
 }  // namespace
 
-pc::FarPtr DosGetVector(uint8_t vector) {
+pc::FarPtr GetVectorThroughDos(uint8_t vector) {
   pc::Regs regs;
   regs.set_ah(kDosGetVector);
   regs.set_al(vector);
@@ -20,7 +20,7 @@ pc::FarPtr DosGetVector(uint8_t vector) {
   return pc::FarPtr{regs.es, regs.bx};
 }
 
-void DosSetVector(uint8_t vector, pc::FarPtr handler) {
+void SetVectorThroughDos(uint8_t vector, pc::FarPtr handler) {
   pc::Regs regs;
   regs.set_ah(kDosSetVector);
   regs.set_al(vector);
@@ -30,49 +30,49 @@ void DosSetVector(uint8_t vector, pc::FarPtr handler) {
 }
 
 void SaveUartRegisters(uint16_t base, UartState& state) {
-  state.interruptEnable = UartIn(base, kUartInterruptEnable);
-  state.modemControl = UartIn(base, kUartModemControl);
-  state.lineControl = UartIn(base, kUartLineControl);
+  state.interruptEnable = UartIn(base, pc::kUartInterruptEnable);
+  state.modemControl = UartIn(base, pc::kUartModemControl);
+  state.lineControl = UartIn(base, pc::kUartLineControl);
   {
     pc::InterruptGuard guard;
-    UartOut(base, kUartLineControl, state.lineControl | kLcrDlab);
-    state.divisorLow = UartIn(base, kUartDivisorLow);
-    state.divisorHigh = UartIn(base, kUartDivisorHigh);
-    UartOut(base, kUartLineControl, state.lineControl);
+    UartOut(base, pc::kUartLineControl, state.lineControl | pc::kLcrDlab);
+    state.divisorLow = UartIn(base, pc::kUartDivisorLow);
+    state.divisorHigh = UartIn(base, pc::kUartDivisorHigh);
+    UartOut(base, pc::kUartLineControl, state.lineControl);
   }
   if (DetectUartType(base, false) == kUart16550A) {
-    state.interruptId = UartIn(base, kUartInterruptId);
+    state.interruptId = UartIn(base, pc::kUartInterruptId);
   }
   int index = PortIndexForBase(base);
-  if (index >= 0) state.vector = DosGetVector(portVectorTable[index]);
+  if (index >= 0) state.vector = GetVectorThroughDos(portVectorTable[index]);
 }
 
 void RestoreUartRegisters(uint16_t base, const UartState& state) {
-  UartOut(base, kUartInterruptEnable, state.interruptEnable);
-  UartOut(base, kUartModemControl, state.modemControl);
+  UartOut(base, pc::kUartInterruptEnable, state.interruptEnable);
+  UartOut(base, pc::kUartModemControl, state.modemControl);
   {
     pc::InterruptGuard guard;
-    UartOut(base, kUartLineControl, state.lineControl | kLcrDlab);
-    UartOut(base, kUartDivisorLow, state.divisorLow);
-    UartOut(base, kUartDivisorHigh, state.divisorHigh);
-    UartOut(base, kUartLineControl, state.lineControl);
+    UartOut(base, pc::kUartLineControl, state.lineControl | pc::kLcrDlab);
+    UartOut(base, pc::kUartDivisorLow, state.divisorLow);
+    UartOut(base, pc::kUartDivisorHigh, state.divisorHigh);
+    UartOut(base, pc::kUartLineControl, state.lineControl);
   }
   if (DetectUartType(base, false) == kUart16550A) {
-    if ((state.interruptId & kIirFifoBits) == kIirFifoBits) {
+    if ((state.interruptId & pc::kIirFifoMask) == pc::kIirFifoWorking) {
       SetFifo(base, true, kRestoredFifoTrigger);
     } else {
       SetFifo(base, false, 0);
     }
   }
   int index = PortIndexForBase(base);
-  if (index >= 0) DosSetVector(portVectorTable[index], state.vector);
+  if (index >= 0) SetVectorThroughDos(portVectorTable[index], state.vector);
 }
 
 void DrainUartCauses(uint16_t base) {
-  UartIn(base, kUartLineStatus);
-  UartIn(base, kUartModemStatus);
-  UartIn(base, kUartData);
-  UartIn(base, kUartInterruptId);
+  UartIn(base, pc::kUartLineStatus);
+  UartIn(base, pc::kUartModemStatus);
+  UartIn(base, pc::kUartData);
+  UartIn(base, pc::kUartInterruptId);
 }
 
 void UartSaveUartState(ComPort& port, UartState& state) {
@@ -81,8 +81,8 @@ void UartSaveUartState(ComPort& port, UartState& state) {
 
 void UartRestoreUartState(ComPort& port, const UartState& state) {
   RestoreUartRegisters(port.baseAddress, state);
-  port.lineStatus = UartIn(port.baseAddress, kUartLineStatus);
-  port.modemStatus = UartIn(port.baseAddress, kUartModemStatus);
-  UartIn(port.baseAddress, kUartData);
-  UartIn(port.baseAddress, kUartInterruptId);
+  port.lineStatus = UartIn(port.baseAddress, pc::kUartLineStatus);
+  port.modemStatus = UartIn(port.baseAddress, pc::kUartModemStatus);
+  UartIn(port.baseAddress, pc::kUartData);
+  UartIn(port.baseAddress, pc::kUartInterruptId);
 }

@@ -11,5 +11,6 @@ PString BbsColour(int n) {
 }
 
 void SetBbsColour(int n, const PString& sequence) {
-  SetRecordString(DoorSession.configRecord, kBbsColourOffsets[n - 1], kBbsColourCapacity, sequence);
+  SetRecordString(DoorSession.configRecord, kConfigRecordSize, kBbsColourOffsets[n - 1],
+                  kBbsColourCapacity, sequence);
 }

@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   port.abortCheck = NeverAbort;
   HayesModem modem;
   modem.port = &port;
-  modem.commandTable = hayesCommands;
-  modem.responseTable = hayesResponses;
-  modem.numericCodeTable = hayesCodes;
+  modem.commandTable = kHayesCommands;
+  modem.responseTable = kHayesResponses;
+  modem.numericCodeTable = kHayesCodes;
   modem.shortWaitTicks = 0;
   modem.ecMarker = "ARQ";
   interCharDelayMs = 0;

@@ -31,7 +31,8 @@ void WriteBackBbsFiles() {
   pc::ioChecks = true;
   if (DoorSession.dropFileLoaded) {
     if (DoorSession.timeLimitActive) {
-      SetRecordWord(DoorSession.dropRecord, kDropTimeLeft, static_cast<uint16_t>(TimeLeft()));
+      SetRecordWord(DoorSession.dropRecord, kDropRecordSize, kDropTimeLeft,
+                    static_cast<uint16_t>(TimeLeft()));
     }
     WriteFirstRecord(NodeFileName(kDropFileBase), DoorSession.dropRecord, kDropRecordSize);
   }

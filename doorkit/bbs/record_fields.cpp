@@ -20,12 +20,24 @@ uint8_t SlotLength(uint16_t recordSize, uint16_t offset) {
   return static_cast<uint8_t>(kPStringCapacity);
 }
 
+bool Fits(uint16_t recordSize, uint16_t offset, int bytes) {
+  return uint32_t(offset) + uint32_t(bytes) <= recordSize;
+}
+
 // Little-endian bytes at an offset; 0 when they do not all lie in the record.
 uint32_t LittleEndian(const uint8_t* record, uint16_t recordSize, uint16_t offset, int bytes) {
-  if (uint32_t(offset) + uint32_t(bytes) > recordSize) return 0;
+  if (!Fits(recordSize, offset, bytes)) return 0;
   uint32_t value = 0;
   for (int i = bytes - 1; i >= 0; --i) value = (value << kBitsPerByte) | record[offset + i];
   return value;
+}
+
+// Stores a value little-endian; nothing when its bytes would not all lie in
+// the record.
+void PutLittleEndian(uint8_t* record, uint16_t recordSize, uint16_t offset, int bytes,
+                     uint32_t value) {
+  if (!Fits(recordSize, offset, bytes)) return;
+  for (int i = 0; i < bytes; ++i) record[offset + i] = uint8_t(value >> (i * kBitsPerByte));
 }
 
 }  // namespace
@@ -39,12 +51,6 @@ PString RecordSlotString(const uint8_t* record, uint16_t recordSize, uint16_t of
 
 PString RecordString(const uint8_t* record, uint16_t recordSize, uint16_t offset) {
   return RecordSlotString(record, recordSize, offset, SlotLength(recordSize, offset));
-}
-
-void SetRecordString(uint8_t* record, uint16_t offset, uint8_t capacity, const PString& text) {
-  std::string_view chars = text.view().substr(0, capacity);
-  record[offset] = static_cast<uint8_t>(chars.size());
-  std::copy(chars.begin(), chars.end(), record + offset + 1);
 }
 
 uint8_t RecordByte(const uint8_t* record, uint16_t recordSize, uint16_t offset) {
@@ -63,13 +69,21 @@ int32_t RecordDword(const uint8_t* record, uint16_t recordSize, uint16_t offset)
   return static_cast<int32_t>(LittleEndian(record, recordSize, offset, 4));
 }
 
-uint16_t RecordWord(const uint8_t* record, uint16_t offset) {
-  return static_cast<uint16_t>(record[offset] | (record[offset + 1] << kBitsPerByte));
+void SetRecordString(uint8_t* record, uint16_t recordSize, uint16_t offset, uint8_t capacity,
+                     const PString& text) {
+  if (offset >= recordSize) return;
+  size_t room = std::min<size_t>(capacity, recordSize - offset - 1u);
+  std::string_view chars = text.view().substr(0, room);
+  record[offset] = static_cast<uint8_t>(chars.size());
+  std::copy(chars.begin(), chars.end(), record + offset + 1);
 }
 
-void SetRecordWord(uint8_t* record, uint16_t offset, uint16_t value) {
-  record[offset] = static_cast<uint8_t>(value);
-  record[offset + 1] = static_cast<uint8_t>(value >> kBitsPerByte);
+void SetRecordByte(uint8_t* record, uint16_t recordSize, uint16_t offset, uint8_t value) {
+  PutLittleEndian(record, recordSize, offset, 1, value);
+}
+
+void SetRecordWord(uint8_t* record, uint16_t recordSize, uint16_t offset, uint16_t value) {
+  PutLittleEndian(record, recordSize, offset, 2, value);
 }
 
 PString ComputerTypeName(uint16_t index) {

@@ -55,7 +55,7 @@ void ShowTextFile(const PString& name, bool withMore) {
   pc::TextFile file;
   AssignShared(file, name, true, true);
   if (!OpenTextWithRetries(file)) return;
-  uint16_t screenLength = RecordWord(DoorSession.dropRecord, kScreenLengthOffset);
+  uint16_t screenLength = RecordWord(DoorSession.dropRecord, kDropRecordSize, kScreenLengthOffset);
   // Unsigned, so a screen length of 0 never pauses.
   uint16_t linesPerPage = static_cast<uint16_t>(screenLength - 1);
   uint16_t linesShown = 0;

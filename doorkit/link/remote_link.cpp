@@ -6,7 +6,7 @@
 #include "comm/port.h"
 #include "comm/port_waits.h"
 #include "comm/uart_driver.h"
-#include "doorkit/bbs/bbs_fields.h"
+#include "doorkit/bbs/record_fields.h"
 #include "doorkit/link/fatal_error.h"
 #include "doorkit/session.h"
 #include "pc/core/idle.h"
@@ -14,17 +14,10 @@
 
 namespace {
 
-consteval uint16_t FieldAt(std::span<const BbsField> fields, std::string_view name) {
-  for (const BbsField& f : fields) {
-    if (f.name == name) return f.offset;
-  }
-  throw "no such field";
-}
-
-constexpr uint16_t kDropPortNumber = FieldAt(kDropFields, "port");
-constexpr uint16_t kDropDriver = FieldAt(kDropFields, "driver");
-constexpr uint16_t kConfigIrq = FieldAt(kConfigFields, "irq");
-constexpr uint16_t kConfigBase = FieldAt(kConfigFields, "base");
+constexpr uint16_t kDropPortNumber = DropOffset("port");
+constexpr uint16_t kDropDriver = DropOffset("driver");
+constexpr uint16_t kConfigIrq = ConfigOffset("irq");
+constexpr uint16_t kConfigBase = ConfigOffset("base");
 
 constexpr uint8_t kFirstPortNumber = 1;
 constexpr uint8_t kLastPortNumber = 8;
@@ -65,9 +58,8 @@ void FailOpen(uint16_t status) {
 // Interrupt line and base address from the configuration, for the UART
 // only and only when both are given and the line has a vector.
 void UseConfiguredAddress(uint8_t index) {
-  uint8_t irq = DoorSession.configRecord[kConfigIrq];
-  uint16_t base = static_cast<uint16_t>(DoorSession.configRecord[kConfigBase] |
-                                        DoorSession.configRecord[kConfigBase + 1] << 8);
+  uint8_t irq = RecordByte(DoorSession.configRecord, kConfigRecordSize, kConfigIrq);
+  uint16_t base = RecordWord(DoorSession.configRecord, kConfigRecordSize, kConfigBase);
   uint8_t vector = IrqVector(irq);
   if (irq == 0 || base == 0 || vector == 0) return;
   PortDriver.SetPortAddress(index, base, irq, vector);
@@ -105,7 +97,7 @@ uint8_t IrqVector(uint8_t irq) {
 void OpenRemoteLink() {
   DoorSession.port = nullptr;
   linkFifo = LinkFifo{};
-  if (DoorSession.dropRecord[kDropDriver] == kFossilDriverByte) {
+  if (RecordByte(DoorSession.dropRecord, kDropRecordSize, kDropDriver) == kFossilDriverByte) {
     InstallFossilDriver();
     DoorSession.uartInUse = false;
   } else {
@@ -114,7 +106,7 @@ void OpenRemoteLink() {
   }
   // carrierCheck stays as the switches left it: on, unless "-C" was given.
 
-  uint8_t number = DoorSession.dropRecord[kDropPortNumber];
+  uint8_t number = RecordByte(DoorSession.dropRecord, kDropRecordSize, kDropPortNumber);
   // A port number beyond COM1-COM8 names no port either driver serves here.
   if (number < kFirstPortNumber || number > kLastPortNumber) FailOpen(kCommOutOfRange);
   uint8_t index = static_cast<uint8_t>(number - kFirstPortNumber);

@@ -46,20 +46,17 @@ PString ConfigText() {
   return RecordString(DoorSession.configRecord, kConfigRecordSize, Offset);
 }
 
-consteval uint16_t Drop(std::string_view name) { return BbsFieldOffset(kDropFields, name); }
-consteval uint16_t Config(std::string_view name) { return BbsFieldOffset(kConfigFields, name); }
-
 PString RatioTypeText() {
-  uint16_t type = DropFieldWord(Drop("ratiotype"));
+  uint16_t type = DropFieldWord(DropOffset("ratiotype"));
   return type < kRatioTypeNames.size() ? PString(kRatioTypeNames[type]) : PString();
 }
 
-PString ComputerTypeText() { return ComputerTypeName(DropFieldWord(Drop("computertype"))); }
+PString ComputerTypeText() { return ComputerTypeName(DropFieldWord(DropOffset("computertype"))); }
 
 // A conference the list does not hold gives nothing rather than the name
 // of whichever conference was read last.
 PString ConferenceNameText() {
-  if (!LoadConference(DropFieldByte(Drop("conference")))) return PString();
+  if (!LoadConference(DropFieldByte(DropOffset("conference")))) return PString();
   return RecordString(DoorSession.conferenceRecord, kConferenceRecordSize,
                       BbsFieldOffset(kConferenceFields, "name"));
 }
@@ -79,42 +76,42 @@ PString TodayCallsText() {
 }
 
 PString BaudText() {
-  return DoorSession.localMode ? PString("Local") : Number(DropFieldDword(Drop("baud")));
+  return DoorSession.localMode ? PString("Local") : Number(DropFieldDword(DropOffset("baud")));
 }
 
 PString Nothing() { return PString(); }
 
 const MacroEntry kMacros[] = {
-    {"USERNAME@", DropText<Drop("user")>},
-    {"LOCATION@", DropText<Drop("location")>},
-    {"BOARDNAME@", ConfigText<Config("board")>},
-    {"SYSOP@", ConfigText<Config("sysop")>},
-    {"BBSLOCATION@", ConfigText<Config("bbslocation")>},
+    {"USERNAME@", DropText<DropOffset("user")>},
+    {"LOCATION@", DropText<DropOffset("location")>},
+    {"BOARDNAME@", ConfigText<ConfigOffset("board")>},
+    {"SYSOP@", ConfigText<ConfigOffset("sysop")>},
+    {"BBSLOCATION@", ConfigText<ConfigOffset("bbslocation")>},
     {"KITVERSION@", [] { return PString(kKitVersion); }},
-    {"SECLEVELS@", DropWordText<Drop("security")>},
-    {"PHONENR@", DropText<Drop("phone")>},
-    {"LASTTIME@", DropText<Drop("lasttime")>},
-    {"LASTDATE@", DropText<Drop("lastdate")>},
-    {"LASTCONF@", DropWordText<Drop("lastconf")>},
-    {"MPOSTED@", DropWordText<Drop("posted")>},
-    {"MRECIVED@", DropWordText<Drop("received")>},
-    {"UPS@", DropWordText<Drop("uploads")>},
-    {"DOWNS@", DropWordText<Drop("downloads")>},
-    {"RATIO@", DropWordText<Drop("ratio")>},
+    {"SECLEVELS@", DropWordText<DropOffset("security")>},
+    {"PHONENR@", DropText<DropOffset("phone")>},
+    {"LASTTIME@", DropText<DropOffset("lasttime")>},
+    {"LASTDATE@", DropText<DropOffset("lastdate")>},
+    {"LASTCONF@", DropWordText<DropOffset("lastconf")>},
+    {"MPOSTED@", DropWordText<DropOffset("posted")>},
+    {"MRECIVED@", DropWordText<DropOffset("received")>},
+    {"UPS@", DropWordText<DropOffset("uploads")>},
+    {"DOWNS@", DropWordText<DropOffset("downloads")>},
+    {"RATIO@", DropWordText<DropOffset("ratio")>},
     {"RATIOTYPE@", RatioTypeText},
     {"COMPUTERTYPE@", ComputerTypeText},
-    {"TIMEDAY@", DropWordText<Drop("timeday")>},
-    {"TOPUPCPS@", DropWordText<Drop("topupcps")>},
-    {"TOPDOWNCPS@", DropWordText<Drop("topdowncps")>},
-    {"DOWNBDAY@", DropDwordText<Drop("downbytestoday")>},
-    {"UPK@", DropDwordText<Drop("upbytes")>},
-    {"DOWNK@", DropDwordText<Drop("downbytes")>},
+    {"TIMEDAY@", DropWordText<DropOffset("timeday")>},
+    {"TOPUPCPS@", DropWordText<DropOffset("topupcps")>},
+    {"TOPDOWNCPS@", DropWordText<DropOffset("topdowncps")>},
+    {"DOWNBDAY@", DropDwordText<DropOffset("downbytestoday")>},
+    {"UPK@", DropDwordText<DropOffset("upbytes")>},
+    {"DOWNK@", DropDwordText<DropOffset("downbytes")>},
     {"CONFNAME@", ConferenceNameText},
-    {"CALLS@", DropWordText<Drop("calls")>},
+    {"CALLS@", DropWordText<DropOffset("calls")>},
     {"TIMELEFT@", TimeLeftText},
     {"DATE@", [] { return DateString('M'); }},
     {"TIME@", [] { return TimeString('E'); }},
-    {"NODENR@", [] { return Number(DropFieldByte(Drop("node"))); }},
+    {"NODENR@", [] { return Number(DropFieldByte(DropOffset("node"))); }},
     {"TOTALSCALLS@", TotalCallsText},
     {"TODAYCALLS@", TodayCallsText},
     {"BAUD@", BaudText},

@@ -4,8 +4,6 @@
 
 #include "pc/crt/console.h"
 
-void WriteStandardOutput(std::string_view text) { pc::ConsoleWrite(text); }
-
 void WriteStandardOutputLine(std::string_view text) {
   pc::ConsoleWrite(text);
   pc::ConsoleWrite("\r\n");

@@ -3,5 +3,4 @@
 #pragma once
 #include <string_view>
 
-void WriteStandardOutput(std::string_view text);
 void WriteStandardOutputLine(std::string_view text);

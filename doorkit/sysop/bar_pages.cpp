@@ -7,7 +7,6 @@
 #include "doorkit/input/key_wait.h"
 #include "doorkit/session.h"
 #include "doorkit/sysop/status_bar.h"
-#include "doorkit/sysop/sysop_fields.h"
 
 const char* const kKitCreditLine =
     " \xC4\xC4^[^ Using ^MORBiN^ Version 2.67 \xC4 the door kit of ^PC-Express^ nodes "
@@ -34,10 +33,15 @@ std::string Padded(uint16_t offset, uint8_t width) {
 }
 // Numbers right-aligned in their width.
 std::string Number(int32_t value, uint8_t width) { return IntToStr(value, width).str(); }
-std::string Word(uint16_t offset, uint8_t width) { return Number(DropWord(offset), width); }
-std::string Dword(uint16_t offset, uint8_t width) { return Number(DropDword(offset), width); }
+std::string Word(uint16_t offset, uint8_t width) {
+  return Number(RecordWord(DoorSession.dropRecord, kDropRecordSize, offset), width);
+}
+std::string Dword(uint16_t offset, uint8_t width) {
+  return Number(RecordDword(DoorSession.dropRecord, kDropRecordSize, offset), width);
+}
 std::string Megabytes(uint16_t offset) {
-  return Number(DropDword(offset) / kBytesPerMegabyte, kMegabyteWidth);
+  return Number(RecordDword(DoorSession.dropRecord, kDropRecordSize, offset) / kBytesPerMegabyte,
+                kMegabyteWidth);
 }
 
 BarPageLines UserPage() {
@@ -92,7 +96,7 @@ constexpr uint8_t kFirstHelpPage = 5;
 constexpr uint8_t kAboutPage = 9;
 
 void MarkIfSet(uint16_t flagOffset, uint8_t colour, uint8_t column, uint8_t row) {
-  if (DropByte(flagOffset) == 0) return;
+  if (RecordByte(DoorSession.dropRecord, kDropRecordSize, flagOffset) == 0) return;
   DrawBarField(colour, DoorSession.statusBarBackground, column, row,
                PString(std::string_view(&kBarMarkGlyph, 1)));
 }

@@ -3,12 +3,12 @@
 
 #include "console/format.h"
 #include "console/speaker.h"
+#include "doorkit/bbs/record_fields.h"
 #include "doorkit/input/key_wait.h"
 #include "doorkit/session.h"
 #include "doorkit/sysop/bar_pages.h"
 #include "doorkit/sysop/status_bar.h"
 #include "doorkit/sysop/sysop_actions.h"
-#include "doorkit/sysop/sysop_fields.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ void DrawMark(bool set, uint8_t markColour, uint8_t column, uint8_t row) {
 }
 
 bool ToggleFlag(uint16_t offset) {
-  bool set = DropByte(offset) == 0;
-  SetDropByte(offset, set ? kFlagSet : kFlagClear);
+  bool set = RecordByte(DoorSession.dropRecord, kDropRecordSize, offset) == 0;
+  SetRecordByte(DoorSession.dropRecord, kDropRecordSize, offset, set ? kFlagSet : kFlagClear);
   return set;
 }
 
@@ -66,8 +66,9 @@ void ToggleKillFlag() {
 
 void ChangeSecurityLevel(int delta) {
   constexpr uint16_t kLevel = DropOffset("security");
-  int level = StepWithin(DropWord(kLevel), delta, 0, kMaxSecurityLevel);
-  SetDropWord(kLevel, static_cast<uint16_t>(level));
+  int level = StepWithin(RecordWord(DoorSession.dropRecord, kDropRecordSize, kLevel), delta, 0,
+                         kMaxSecurityLevel);
+  SetRecordWord(DoorSession.dropRecord, kDropRecordSize, kLevel, static_cast<uint16_t>(level));
   if (PageShown(2)) {
     DrawBarField(DoorSession.statusBarHighlight, DoorSession.statusBarBackground, kLevelFieldColumn,
                  kLevelFieldRow, IntToStr(level, kLevelFieldWidth));

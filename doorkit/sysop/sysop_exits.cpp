@@ -9,7 +9,6 @@
 #include "doorkit/output/output.h"
 #include "doorkit/session.h"
 #include "doorkit/sysop/sysop_actions.h"
-#include "doorkit/sysop/sysop_fields.h"
 #include "pc/runtime/exit.h"
 #include "shell/env_table.h"
 
@@ -33,7 +32,7 @@ void JumpToDos() {
 }
 
 void LockCallerOut() {
-  SetDropWord(DropOffset("security"), 0);
+  SetRecordWord(DoorSession.dropRecord, kDropRecordSize, DropOffset("security"), 0);
   PString directory =
       RecordString(DoorSession.configRecord, kConfigRecordSize, kDisplayDirectoryOffset);
   DisplayFile(directory + std::string_view("LOCKOUT"), false);

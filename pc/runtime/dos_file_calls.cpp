@@ -34,7 +34,8 @@ Regs Call(uint8_t function) {
   return regs;
 }
 
-int Dos(Regs& regs) {
+// Calls DOS and gives its error code: 0 on success.
+int CallDos(Regs& regs) {
   MsDos(regs);
   if (!regs.carry()) return 0;
   // No DOS answered: AX is still the request.
@@ -62,7 +63,7 @@ int DosOpenFile(std::string_view name, uint8_t openMode, uint16_t* handle) {
   regs.set_al(openMode);
   regs.ds = area;
   regs.dx = 0;
-  int error = Dos(regs);
+  int error = CallDos(regs);
   if (error == 0) *handle = regs.ax;
   return error;
 }
@@ -77,7 +78,7 @@ int DosCreateFile(std::string_view name, uint16_t attributes, uint16_t* handle) 
   regs.cx = attributes;
   regs.ds = area;
   regs.dx = 0;
-  int error = Dos(regs);
+  int error = CallDos(regs);
   if (error == 0) *handle = regs.ax;
   return error;
 }
@@ -85,7 +86,7 @@ int DosCreateFile(std::string_view name, uint16_t attributes, uint16_t* handle) 
 int DosCloseFile(uint16_t handle) {
   Regs regs = Call(kDosClose);
   regs.bx = handle;
-  return Dos(regs);
+  return CallDos(regs);
 }
 
 int DosReadFile(uint16_t handle, void* data, uint32_t size, uint32_t* done) {
@@ -101,7 +102,7 @@ int DosReadFile(uint16_t handle, void* data, uint32_t size, uint32_t* done) {
     regs.cx = chunk;
     regs.ds = area;
     regs.dx = 0;
-    int error = Dos(regs);
+    int error = CallDos(regs);
     if (error != 0) return error;
     uint16_t got = std::min(regs.ax, chunk);
     CopyFromMemory(area, 0, bytes + *done, got);
@@ -125,7 +126,7 @@ int DosWriteFile(uint16_t handle, const void* data, uint32_t size, uint32_t* don
     regs.cx = chunk;
     regs.ds = area;
     regs.dx = 0;
-    int error = Dos(regs);
+    int error = CallDos(regs);
     if (error != 0) return error;
     uint16_t put = std::min(regs.ax, chunk);
     *done += put;
@@ -141,7 +142,7 @@ int DosSeekFile(uint16_t handle, SeekOrigin origin, int32_t offset, uint32_t* po
   regs.bx = handle;
   regs.cx = uint16_t(uint32_t(offset) >> kWordBits);
   regs.dx = uint16_t(offset);
-  int error = Dos(regs);
+  int error = CallDos(regs);
   if (error == 0 && position != nullptr) *position = uint32_t(regs.dx) << kWordBits | regs.ax;
   return error;
 }
@@ -154,7 +155,7 @@ int DosDeleteFile(std::string_view name) {
   Regs regs = Call(kDosDelete);
   regs.ds = area;
   regs.dx = 0;
-  return Dos(regs);
+  return CallDos(regs);
 }
 
 int DosRenameFile(std::string_view from, std::string_view to) {
@@ -168,7 +169,7 @@ int DosRenameFile(std::string_view from, std::string_view to) {
   regs.dx = 0;
   regs.es = area;
   regs.di = kSecondNameOffset;
-  return Dos(regs);
+  return CallDos(regs);
 }
 
 }  // namespace pc

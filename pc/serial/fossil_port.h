@@ -61,7 +61,6 @@ class FossilPort : public SerialPortEnd {
   void SetDtr(bool on);
   void SetBreak(bool on);
   void SetFlowControl(uint8_t flags);
-  uint8_t flowControl() const { return flow_; }
   size_t receiveUsed() const { return rx_.size(); }
   size_t transmitUsed() const { return tx_.size() + (sending_ ? 1 : 0); }
 
@@ -85,7 +84,6 @@ class FossilPort : public SerialPortEnd {
   void FinishReceiving(int64_t atNs);
   void UpdateReceiveFlow();
   void UpdateOutputs(ModemOutputs outputs);
-  bool MayReceive() const;
 
   bool paced_;
   uint32_t bitsPerSecond_;

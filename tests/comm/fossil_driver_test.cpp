@@ -199,10 +199,10 @@ TEST_F(FossilDriverTest, StatusModemLinesAndUnsupportedOperations) {
   EXPECT_EQ(CommStatus, 1234) << "not changed";
   EXPECT_EQ(fossil.calls.back().ah, 0x06);
   EXPECT_EQ(fossil.calls.back().al, 0);
-  EXPECT_EQ(port->modemControl & 3, kMcrRts);
+  EXPECT_EQ(port->modemControl & 3, pc::kMcrRts);
   SetDTR(*port, true);
   EXPECT_EQ(fossil.calls.back().al, 1);
-  EXPECT_EQ(port->modemControl & 3, kMcrDtr | kMcrRts);
+  EXPECT_EQ(port->modemControl & 3, pc::kMcrDtr | pc::kMcrRts);
 
   bool dtr = false, rts = false;
   PortDriver.GetModemLines(*port, dtr, rts);

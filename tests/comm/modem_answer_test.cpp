@@ -208,7 +208,7 @@ TEST_F(ModemAnswerTest, HangUpByDtrDropsTheLineForEightTicks) {
 
 TEST(ModemText, HelpersOnTheirOwn) {
   HayesModem modem;
-  modem.responseTable = hayesResponses;
+  modem.responseTable = kHayesResponses;
   struct Match {
     const char* text;
     uint8_t result;

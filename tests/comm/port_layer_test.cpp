@@ -123,11 +123,12 @@ uint8_t FakeReadModemStatus(ComPort&) { return fakeModemStatus; }
 TEST_F(PortLayerTest, TakeModemStatusReturnsTheValueBeforeMasking) {
   PortDriver.ReadModemStatus = FakeReadModemStatus;
   ComPort port;
-  fakeModemStatus = kMsrDcd | kMsrCts | kMsrDeltaDcd;
-  EXPECT_EQ(TakeModemStatus(port, uint8_t(~kMsrDeltaDcd)), kMsrDcd | kMsrCts | kMsrDeltaDcd);
-  EXPECT_EQ(port.modemStatus, kMsrDcd | kMsrCts);
+  fakeModemStatus = pc::kMsrDcd | pc::kMsrCts | pc::kMsrDeltaDcd;
+  EXPECT_EQ(TakeModemStatus(port, uint8_t(~pc::kMsrDeltaDcd)),
+            pc::kMsrDcd | pc::kMsrCts | pc::kMsrDeltaDcd);
+  EXPECT_EQ(port.modemStatus, pc::kMsrDcd | pc::kMsrCts);
   EXPECT_TRUE(CarrierDetect(port));
-  fakeModemStatus = kMsrCts;
+  fakeModemStatus = pc::kMsrCts;
   EXPECT_FALSE(CarrierDetect(port));
   EXPECT_TRUE(pc::InterruptsEnabled());
 }

@@ -18,7 +18,7 @@ constexpr uint16_t kConfigTableOffset = 0xE6F5;
 // A UART the machine does not place by itself (the PS/2 COM3 and COM4, or
 // COM2 moved to IRQ 10), with a peer on its line.
 struct ExtraUart {
-  ExtraUart(uint16_t base, int irqNumber) : base(base), irq(irqNumber) {
+  ExtraUart(uint16_t baseAddress, int irqNumber) : base(baseAddress), irq(irqNumber) {
     pc::UartSetup setup;
     setup.base = base;
     setup.irq = &irq;

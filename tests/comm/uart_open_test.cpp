@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "comm/uart_driver.h"
-#include "comm/uart_registers.h"
 #include "pc/core/pic.h"
+#include "pc/serial/uart_registers.h"
 #include "uart_fixture.h"
 
 namespace {
@@ -27,10 +27,10 @@ TEST_F(UartOpenTest, OpenFindsTheUartAndKeepsTheLineAsFound) {
   EXPECT_EQ(port->dataBits, 8);
   EXPECT_EQ(port->stopBits, 1);
   EXPECT_EQ(port->lineControl, 0);
-  EXPECT_EQ(Reg(kCom1, kUartLineControl), 0x1B);
-  EXPECT_EQ(Reg(kCom1, kUartModemControl), kMcrDtr | kMcrRts | kMcrOut2);
-  EXPECT_EQ(port->modemControl, kMcrDtr | kMcrRts | kMcrOut2);
-  EXPECT_EQ(Reg(kCom1, kUartInterruptEnable), 0x0D);
+  EXPECT_EQ(Reg(kCom1, pc::kUartLineControl), 0x1B);
+  EXPECT_EQ(Reg(kCom1, pc::kUartModemControl), pc::kMcrDtr | pc::kMcrRts | pc::kMcrOut2);
+  EXPECT_EQ(port->modemControl, pc::kMcrDtr | pc::kMcrRts | pc::kMcrOut2);
+  EXPECT_EQ(Reg(kCom1, pc::kUartInterruptEnable), 0x0D);
   EXPECT_EQ(port->savedState.vector, vectorBefore);
   EXPECT_NE(pc::GetVector(kCom1Vector), vectorBefore);
   EXPECT_EQ(pc::InPort(pc::kPicMasterData) & 0x10, 0) << "IRQ 4 unmasked";
@@ -71,10 +71,10 @@ TEST_F(UartOpenTest, OpenFullSetsTheLineFlagsAndModemLines) {
   PortDriver.OpenPortFull(port, 0, 2400, kParityOdd, 7, 2, 100, 100, RaiseLinesOnOpen | 0xFFFF);
   ASSERT_EQ(CommStatus, 0);
   ASSERT_NE(port, nullptr);
-  EXPECT_EQ(Reg(kCom1, kUartLineControl), 0x08 | 0x02 | 0x04);
+  EXPECT_EQ(Reg(kCom1, pc::kUartLineControl), 0x08 | 0x02 | 0x04);
   EXPECT_EQ(port->baudRate, 2400);
   EXPECT_EQ(port->flags, 0xFFFF & ~SlaveInterrupt);
-  EXPECT_EQ(Reg(kCom1, kUartModemControl), kMcrDtr | kMcrRts | kMcrOut2);
+  EXPECT_EQ(Reg(kCom1, pc::kUartModemControl), pc::kMcrDtr | pc::kMcrRts | pc::kMcrOut2);
   EXPECT_TRUE(peer->outputs().dtr);
 
   ComPort* second = nullptr;
@@ -110,7 +110,7 @@ TEST_F(UartOpenTest, GetLineDecodesDivisorAndLineControl) {
     EXPECT_EQ(parity, c.parity) << "LCR " << int(c.lineControl);
     EXPECT_EQ(dataBits, c.dataBits) << "LCR " << int(c.lineControl);
     EXPECT_EQ(stopBits, c.stopBits) << "LCR " << int(c.lineControl);
-    EXPECT_EQ(Reg(kCom1, kUartLineControl), c.lineControl) << "line control put back";
+    EXPECT_EQ(Reg(kCom1, pc::kUartLineControl), c.lineControl) << "line control put back";
     EXPECT_EQ(port->baudRate, c.speed);
   }
 }
@@ -127,7 +127,7 @@ TEST_F(UartOpenTest, SetLineProgramsTheDivisorOrReportsABadSpeed) {
   for (int32_t bad : {9, 115201, -1}) {
     PortDriver.SetLine(*port, bad, kParityEven, 7, 1);
     EXPECT_EQ(CommStatus, Reported(kCommBadSpeed));
-    EXPECT_EQ(Reg(kCom1, kUartLineControl), 0x03) << "line unchanged";
+    EXPECT_EQ(Reg(kCom1, pc::kUartLineControl), 0x03) << "line unchanged";
   }
   // Speed 0 keeps the divisor and changes the format.
   PortDriver.SetLine(*port, 0, kParityEven, 7, 1);
@@ -148,13 +148,13 @@ TEST_F(UartOpenTest, CloseRestoresRegistersAndVectorAndDropsTheLines) {
   EXPECT_EQ(port, nullptr);
   EXPECT_EQ(PortRegistry[1], nullptr);
   EXPECT_EQ(pc::GetVector(kCom1Vector), vectorBefore);
-  EXPECT_EQ(Reg(kCom1, kUartLineControl), 0x1B);
-  EXPECT_EQ(Reg(kCom1, kUartInterruptEnable), 0x00);
-  pc::OutPort(kCom1 + kUartLineControl, 0x9B);
-  EXPECT_EQ(Reg(kCom1, kUartDivisorLow), 12);
-  EXPECT_EQ(Reg(kCom1, kUartDivisorHigh), 0);
-  pc::OutPort(kCom1 + kUartLineControl, 0x1B);
-  EXPECT_EQ(Reg(kCom1, kUartModemControl), 0) << "DropLinesOnClose";
+  EXPECT_EQ(Reg(kCom1, pc::kUartLineControl), 0x1B);
+  EXPECT_EQ(Reg(kCom1, pc::kUartInterruptEnable), 0x00);
+  pc::OutPort(kCom1 + pc::kUartLineControl, 0x9B);
+  EXPECT_EQ(Reg(kCom1, pc::kUartDivisorLow), 12);
+  EXPECT_EQ(Reg(kCom1, pc::kUartDivisorHigh), 0);
+  pc::OutPort(kCom1 + pc::kUartLineControl, 0x1B);
+  EXPECT_EQ(Reg(kCom1, pc::kUartModemControl), 0) << "DropLinesOnClose";
   EXPECT_FALSE(peer->outputs().dtr);
   EXPECT_EQ(pc::InPort(pc::kPicMasterData), masterMaskBefore | 0x10);
 }
@@ -170,8 +170,8 @@ TEST_F(UartOpenTest, CloseWithoutRestoreKeepsTheLineButTurnsOut2Off) {
   PortRegistry[1]->closeProc(PortRegistry[1]);
   EXPECT_EQ(PortRegistry[1], nullptr);
   EXPECT_EQ(pc::GetVector(kCom1Vector), vectorBefore);
-  EXPECT_EQ(Reg(kCom1, kUartLineControl), 0x03);
-  EXPECT_EQ(Reg(kCom1, kUartModemControl), kMcrDtr | kMcrRts);
+  EXPECT_EQ(Reg(kCom1, pc::kUartLineControl), 0x03);
+  EXPECT_EQ(Reg(kCom1, pc::kUartModemControl), pc::kMcrDtr | pc::kMcrRts);
   EXPECT_TRUE(peer->outputs().dtr);
 }
 

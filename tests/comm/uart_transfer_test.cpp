@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "comm/uart_driver.h"
-#include "comm/uart_registers.h"
 #include "pc/core/interrupts.h"
 #include "pc/core/scheduler.h"
+#include "pc/serial/uart_registers.h"
 #include "uart_fixture.h"
 
 namespace {
@@ -43,7 +43,7 @@ TEST_F(UartTransferTest, ReceivesAndTransmitsByInterruptThroughTheRings) {
   }
   ASSERT_TRUE(RunUntil([&] { return TransmitterEmpty(*port); }));
   EXPECT_FALSE(port->txIntOn) << "the transmit interrupt is off once the ring is empty";
-  EXPECT_EQ(pc::InPort(port->baseAddress + kUartInterruptEnable), 0x0D);
+  EXPECT_EQ(pc::InPort(port->baseAddress + pc::kUartInterruptEnable), 0x0D);
 }
 
 // An unpaced UART moves each byte as soon as the other side has room.
@@ -209,10 +209,10 @@ TEST_F(UartTransferTest, FlowSettingsAreChecked) {
     EXPECT_EQ(CommStatus, c.status) << c.stop << "/" << c.resume << " options " << c.options;
   }
   PortDriver.SetHardwareFlow(*port, true, 100, 50, 0x01 | 0x02 | 0x04 | 0x08 | 0x20 | 0x80);
-  EXPECT_EQ(port->mcrFlowMask, kMcrDtr | kMcrRts);
-  EXPECT_EQ(port->mcrGoLevels, kMcrDtr);
-  EXPECT_EQ(port->msrGate, kMsrCts | kMsrDsr);
-  EXPECT_EQ(port->msrRequired, kMsrDsr);
+  EXPECT_EQ(port->mcrFlowMask, pc::kMcrDtr | pc::kMcrRts);
+  EXPECT_EQ(port->mcrGoLevels, pc::kMcrDtr);
+  EXPECT_EQ(port->msrGate, pc::kMsrCts | pc::kMsrDsr);
+  EXPECT_EQ(port->msrRequired, pc::kMsrDsr);
   PortDriver.SetHardwareFlow(*port, false, 0, 0, 0);
   EXPECT_EQ(PortDriver.HardwareFlowState(*port), 0);
   PortDriver.SetSoftwareFlow(*port, true, 5, 2, 0x01);
@@ -337,10 +337,10 @@ TEST_F(UartTransferTest, ModemStatusCopyKeepsTheChangeBitsAndCarrier) {
   ComPort* port = OpenCom1();
   ASSERT_NE(port, nullptr);
   peer->SetInputs({.cts = true, .dsr = true, .dcd = true});
-  ASSERT_TRUE(RunUntil([&] { return (port->modemStatus & kMsrDcd) != 0; }));
+  ASSERT_TRUE(RunUntil([&] { return (port->modemStatus & pc::kMsrDcd) != 0; }));
   EXPECT_TRUE(CarrierDetect(*port));
-  EXPECT_TRUE(port->modemStatus & kMsrDeltaDcd);
-  EXPECT_EQ(TakeModemStatus(*port, 0xF0) & kMsrDeltaDcd, kMsrDeltaDcd);
+  EXPECT_TRUE(port->modemStatus & pc::kMsrDeltaDcd);
+  EXPECT_EQ(TakeModemStatus(*port, 0xF0) & pc::kMsrDeltaDcd, pc::kMsrDeltaDcd);
   EXPECT_EQ(port->modemStatus & 0x0F, 0);
   peer->SetInputs({.cts = true, .dsr = true, .dcd = false});
   ASSERT_TRUE(RunUntil([&] { return !CarrierDetect(*port); }));
@@ -363,11 +363,11 @@ TEST_F(UartTransferTest, SendBreakHoldsTheLineSpacingForACharacter) {
       static_cast<BreakWatcher*>(pc::BindSerialLine(0, std::make_unique<BreakWatcher>()));
   ComPort* port = OpenCom1();
   ASSERT_NE(port, nullptr);
-  uint8_t lineControl = pc::InPort(port->baseAddress + kUartLineControl);
+  uint8_t lineControl = pc::InPort(port->baseAddress + pc::kUartLineControl);
   PortDriver.SendBreak(*port);
   EXPECT_EQ(CommStatus, 0);
   EXPECT_EQ(watcher->changes, (std::vector<bool>{true, false}));
-  EXPECT_EQ(pc::InPort(port->baseAddress + kUartLineControl), lineControl);
+  EXPECT_EQ(pc::InPort(port->baseAddress + pc::kUartLineControl), lineControl);
 }
 
 TEST_F(UartTransferTest, DeactivatedPortKeepsItsRingsAndTakesNoInterrupts) {

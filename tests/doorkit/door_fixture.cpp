@@ -33,9 +33,9 @@ void ScriptedTransmit(ComPort&, uint8_t byte) {
 }
 bool ScriptedReceiveReady(ComPort&) { return !scriptedLine.incoming.empty(); }
 bool ScriptedTransmitReady(ComPort&) { return true; }
-uint8_t ScriptedModemStatus(ComPort&) { return scriptedLine.carrier ? kMsrDcd : 0; }
+uint8_t ScriptedModemStatus(ComPort&) { return scriptedLine.carrier ? pc::kMsrDcd : 0; }
 // The line is idle: everything sent has left.
-uint8_t ScriptedLineStatus(ComPort&) { return kLsrHoldingEmpty | kLsrTransmitterEmpty; }
+uint8_t ScriptedLineStatus(ComPort&) { return pc::kLsrThrEmpty | pc::kLsrTransmitterEmpty; }
 void ScriptedClose(ComPort*& port) {
   CommStatus = kCommOk;
   port = nullptr;

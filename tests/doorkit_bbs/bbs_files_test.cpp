@@ -209,6 +209,44 @@ TEST(DropFile, LengthBytesAndShortFiles) {
   EXPECT_EQ(DropText(0).str(), "");
 }
 
+// Writes near a record's end: a number whose bytes would cross it is not
+// written at all, and a text is cut to the room left after its length byte.
+// The bytes after the 4-byte record stand for whatever the record's
+// neighbour holds.
+TEST(RecordFields, WritesStayInsideTheRecord) {
+  constexpr uint8_t kGuard = 0xEE;
+  struct Case {
+    const char* name;
+    void (*write)(uint8_t* record);
+    std::vector<uint8_t> expected;  // the record, then two guard bytes
+  } cases[] = {
+      {"word inside",
+       [](uint8_t* r) { SetRecordWord(r, 4, 2, 0x1234); },
+       {0, 0, 0x34, 0x12, kGuard, kGuard}},
+      {"word across the end",
+       [](uint8_t* r) { SetRecordWord(r, 4, 3, 0x1234); },
+       {0, 0, 0, 0, kGuard, kGuard}},
+      {"byte at the end",
+       [](uint8_t* r) { SetRecordByte(r, 4, 4, 7); },
+       {0, 0, 0, 0, kGuard, kGuard}},
+      {"byte inside", [](uint8_t* r) { SetRecordByte(r, 4, 3, 7); }, {0, 0, 0, 7, kGuard, kGuard}},
+      {"text cut to the room left",
+       [](uint8_t* r) { SetRecordString(r, 4, 1, 255, PString("abcdef")); },
+       {0, 2, 'a', 'b', kGuard, kGuard}},
+      {"text cut to its slot",
+       [](uint8_t* r) { SetRecordString(r, 4, 0, 1, PString("xyz")); },
+       {1, 'x', 0, 0, kGuard, kGuard}},
+      {"text at the end",
+       [](uint8_t* r) { SetRecordString(r, 4, 4, 255, PString("q")); },
+       {0, 0, 0, 0, kGuard, kGuard}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes{0, 0, 0, 0, kGuard, kGuard};
+    c.write(bytes.data());
+    EXPECT_EQ(bytes, c.expected) << c.name;
+  }
+}
+
 // Start-up with one of the two files missing runs locally without a carrier
 // check, whatever the other says; without the configuration the colours
 // are the defaults.

@@ -19,10 +19,10 @@
 namespace {
 
 void SetDropText(uint16_t offset, const std::string& text) {
-  SetRecordString(DoorSession.dropRecord, offset, 255, PString(text));
+  SetRecordString(DoorSession.dropRecord, kDropRecordSize, offset, 255, PString(text));
 }
 void SetDropWord(uint16_t offset, uint16_t value) {
-  SetRecordWord(DoorSession.dropRecord, offset, value);
+  SetRecordWord(DoorSession.dropRecord, kDropRecordSize, offset, value);
 }
 void SetDropDword(uint16_t offset, int32_t value) {
   SetDropWord(offset, uint16_t(uint32_t(value)));
@@ -70,10 +70,11 @@ class MacroTest : public ::testing::Test {
     DoorSession.dropRecord[1315] = 2;
     DoorSession.dropRecord[1316] = 4;
     SetDropWord(1317, uint16_t(-3));
-    SetRecordString(DoorSession.configRecord, 501, 30, PString("Test BBS"));
-    SetRecordString(DoorSession.configRecord, 532, 255, PString("The Sysop"));
-    SetRecordString(DoorSession.configRecord, 5271, 255, PString("Shelbyville"));
-    SetRecordString(DoorSession.configRecord, 1232 + 16 * 3, 15, PString("Amiga"));
+    SetRecordString(DoorSession.configRecord, kConfigRecordSize, 501, 30, PString("Test BBS"));
+    SetRecordString(DoorSession.configRecord, kConfigRecordSize, 532, 255, PString("The Sysop"));
+    SetRecordString(DoorSession.configRecord, kConfigRecordSize, 5271, 255, PString("Shelbyville"));
+    SetRecordString(DoorSession.configRecord, kConfigRecordSize, 1232 + 16 * 3, 15,
+                    PString("Amiga"));
   }
 
   static std::string Expanded(const std::string& text) {
@@ -167,7 +168,7 @@ TEST_F(MacroTest, ValuesAreNotExpandedAgain) {
   EXPECT_EQ(Expanded("@USERNAME@ @USERNAME@ @SYSOP@"), "@USERNAME@ @USERNAME@ The Sysop");
   SetDropText(0, "J@ck");
   EXPECT_EQ(Expanded("@USERNAME@ of @BOARDNAME@"), "J@ck of Test BBS");
-  SetRecordString(DoorSession.configRecord, 501, 30, PString("@CLS@@TIME@"));
+  SetRecordString(DoorSession.configRecord, kConfigRecordSize, 501, 30, PString("@CLS@@TIME@"));
   EXPECT_EQ(Expanded("@BOARDNAME@"), "@CLS@@TIME@");
 }
 
@@ -196,8 +197,9 @@ TEST_F(MacroTest, OutOfRangeTypesGiveNothing) {
       {1159, 872, "@COMPUTERTYPE@", "Last"},  // the last entry that fits the record
       {1159, 873, "@COMPUTERTYPE@", ""},       {1159, 65535, "@COMPUTERTYPE@", ""},
   };
-  SetRecordString(DoorSession.configRecord, 1232 + 16 * 872, 15, PString("Last"));
-  SetRecordString(DoorSession.configRecord, 1232 + 16 * 873, 10, PString("Cut"));
+  SetRecordString(DoorSession.configRecord, kConfigRecordSize, 1232 + 16 * 872, 15,
+                  PString("Last"));
+  SetRecordString(DoorSession.configRecord, kConfigRecordSize, 1232 + 16 * 873, 10, PString("Cut"));
   for (const Case& c : cases) {
     SetDropWord(c.offset, c.value);
     EXPECT_EQ(Expanded(c.text), c.result) << c.text << " " << c.value;

@@ -292,7 +292,9 @@ TEST_P(ConsoleTest, CtrlBreakWhileWaitingForAKeyIsNotReturnedAsAKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectAndBios, ConsoleTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "ViaBios" : "Direct"; });
+                         [](const auto& paramInfo) {
+                           return paramInfo.param ? "ViaBios" : "Direct";
+                         });
 
 }  // namespace
 }  // namespace pc

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, ExitChainTest,
                                            EndCase{"IoError", EndWithUncheckedIoError, 2, 2, true},
                                            EndCase{"DirectDosExit", EndWithDirectDosExit, 5, 5,
                                                    false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // An exit procedure that ends the program again: the chain goes on with the
 // new code.

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
                                            FaultCase{"BadPointer", WriteThroughBadPointer, 204},
                                            FaultCase{"InAnExitProcedure",
                                                      HaltWithAFaultingExitProcedure, 200}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The host asks a program that waits for a key to stop: it ends through the
 // chain with the signal's level.
@@ -155,7 +155,7 @@ TEST_P(StopSignalTest, EndsAWaitingProgramThroughTheChain) {
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
                          ::testing::Values(StopCase{"Sigterm", SIGTERM, 255},
                                            StopCase{"Sighup", SIGHUP, 99}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 }  // namespace rttest

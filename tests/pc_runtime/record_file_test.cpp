@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordErrorCase{"NoRecordSize", ResetWithoutRecordSize,
                                       pc::kErrorInvalidFileAccessCode},
                       RecordErrorCase{"CloseTwice", CloseTwice, pc::kErrorFileNotOpen}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 }  // namespace rttest

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {std::string(75, 'x'), "next"}},
         LinesCase{"LineEndAcrossTheBuffer", k127 + "\r\nnext\r\n", 255, {k127, "next"}},
         LinesCase{"LongLineAcrossBuffers", k300 + "\r\nnext", 255, {k300.substr(0, 255), "next"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(TextFileTest, ReadingPastTheEndGivesEmptyLinesWithoutError) {
   PutHostFile("ONE.TXT", "only\r\n");
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Files, AppendTest,
                                            AppendCase{"Empty", "", "two\r\n"},
                                            AppendCase{"CtrlZBeyondTheFirstBlock",
                                                       k300 + "\r\n\x1A\x1A", k300 + "\r\ntwo\r\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(TextFileTest, TheStateFollowsTheOpens) {
   pc::TextFile file;
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"AppendMissing", AppendMissing, pc::kErrorFileNotFound},
                       ErrorCase{"ResetInMissingFolder", ResetInMissingFolder,
                                 pc::kErrorPathNotFound}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(TextFileTest, AnUnreadErrorStopsTheOperationsThatFollow) {
   pc::TextFile missing, fresh;
@@ -347,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, TextSharingTest,
                                            SharingCase{"DenyWrite", 0x22, 0},
                                            SharingCase{"DenyRead", 0x32, pc::kErrorAccessDenied},
                                            SharingCase{"DenyAll", 0x12, pc::kErrorAccessDenied}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 }  // namespace rttest

@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, FloodTest,
                          ::testing::Values(FloodCase{"Unpaced", false, 60'000},
                                            FloodCase{"UnpacedHeavy", false, 400'000},
                                            FloodCase{"Paced115200", true, 40'000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A UART without a FIFO holds one character: the program must take each
 // within a character time (260 us at 38400 bps). A program that waits for

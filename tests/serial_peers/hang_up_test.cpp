@@ -61,7 +61,7 @@ TEST_P(HangUpTest, WhatWasSaidLastReachesTheCaller) {
 INSTANTIATE_TEST_SUITE_P(Ends, HangUpTest,
                          ::testing::Values(HangUpCase{"DtrDropped", true},
                                            HangUpCase{"LineDestroyed", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 }  // namespace serialpeers
