@@ -22,6 +22,8 @@ bool IsTypedKey(uint8_t k) { return k >= kFirstTypedKey && !IsEditingCode(k); }
 // Cursor moves go through the output path; the line's own characters and
 // the fill are written as they are, so that a colour code or a macro in the
 // line is shown, not acted on, and every character takes its one column.
+// (Backspace at the end sends its fill between two moves in one text, where
+// no code can form.)
 void Put(std::string_view s) { WriteText(PString(s)); }
 void PutLiteral(std::string_view s) { WriteLiteral(PString(s)); }
 void PutChar(char c) { PutLiteral(std::string_view(&c, 1)); }
