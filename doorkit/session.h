@@ -53,6 +53,10 @@ struct DoorSessionState {
   uint8_t configRecord[kConfigRecordSize] = {};
   uint8_t conferenceRecord[kConferenceRecordSize] = {};
   int16_t timeLimit = 0;
+  // The DOS date and time at which the drop file was read: the call's start.
+  uint16_t startYear = 0;
+  uint16_t startMonth = 0;
+  uint16_t startDay = 0;
   uint16_t startHour = 0;
   uint16_t startMinute = 0;
 

@@ -11,6 +11,7 @@ namespace {
 
 constexpr char kRealClock[] = "real";
 constexpr std::string_view kRateMark = ",x";
+constexpr std::string_view kManualMark = ",manual";
 constexpr int kSecondsPerMinute = 60;
 constexpr int kSecondsPerHour = 3600;
 constexpr int kSecondsPerDay = 86400;
@@ -56,7 +57,8 @@ std::string ParseClockSetting(std::string_view value, pc::ClockSettings& clock) 
     return {};
   }
   static const std::string kFormat =
-      "expected 'real' or a start time YYYY-MM-DDTHH:MM:SS, optionally followed by ',xF'";
+      "expected 'real' or a start time YYYY-MM-DDTHH:MM:SS, optionally followed by ',xF' or "
+      "',manual'";
   int year, month, day, hour, minute, second;
   size_t pos = 0;
   if (!ReadDigits(value, pos, 4, year) || !Expect(value, pos, '-') ||
@@ -68,8 +70,11 @@ std::string ParseClockSetting(std::string_view value, pc::ClockSettings& clock) 
     return kFormat;
   }
   double rate = 1.0;
+  pc::ClockMode mode = pc::ClockMode::kReal;
   std::string_view rest = value.substr(pos);
-  if (!rest.empty()) {
+  if (rest == kManualMark) {
+    mode = pc::ClockMode::kManual;
+  } else if (!rest.empty()) {
     if (rest.substr(0, kRateMark.size()) != kRateMark) return kFormat;
     std::string error = ParseRate(rest.substr(kRateMark.size()), rate);
     if (!error.empty()) return error;
@@ -78,7 +83,7 @@ std::string ParseClockSetting(std::string_view value, pc::ClockSettings& clock) 
   if (month < 1 || month > 12) return "no such month";
   if (day < 1 || day > pc::DaysInMonth(year, month)) return "no such day in that month";
   if (hour > 23 || minute > 59 || second > 59) return "no such time of day";
-  clock.mode = pc::ClockMode::kReal;
+  clock.mode = mode;
   clock.rate = rate;
   clock.startLocalSeconds = pc::DaysFromCivil(year, month, day) * kSecondsPerDay +
                             hour * kSecondsPerHour + minute * kSecondsPerMinute + second;

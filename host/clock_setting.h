@@ -1,6 +1,8 @@
 // VPC_CLOCK: "real" (the host's local time, at its own pace) or a start time
 // "YYYY-MM-DDTHH:MM:SS", optionally followed by ",xF" for a clock that runs
-// F times as fast as real time.
+// F times as fast as real time, or by ",manual" for a clock that moves only
+// while the program waits, each wait passing at once (scripted runs whose
+// times are the same on any host).
 #pragma once
 #include <string>
 #include <string_view>

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, ASan + UBSan) and runs each one for a
-# while: FUZZ_SECONDS each (default 20). Crashes and leaks fail the run.
+# Builds the whole fuzz preset (clang, ASan + UBSan: the libFuzzer targets
+# and every library and test with them, so that what clang alone warns
+# about fails here) and runs each fuzz target for a while: FUZZ_SECONDS each
+# (default 20). Crashes and leaks fail the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
 jobs=$(nproc 2>/dev/null || echo 4)
 cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
 shopt -s nullglob
-targets=()
-for src in fuzz/*.cpp; do targets+=("fuzz_$(basename "$src" .cpp)"); done
-cmake --build --preset fuzz -j "$jobs" --target "${targets[@]}"
 status=0
 for target in build-fuzz/fuzz/fuzz_*; do
   [ -x "$target" ] || continue

@@ -14,7 +14,7 @@ constexpr uint8_t kRestColour = 1;
 // loaded it; they are kept.
 DosResult AddToWallOnDisk(const PString& newLine) {
   WallLock lock = AcquireWallLock();
-  if (!lock.held) return kDosAccessDenied;
+  if (!lock.held) return lock.error;
   FinishInterruptedReplace();
   WallLineArray current;
   bool opened = false;

@@ -10,8 +10,8 @@
 
 namespace {
 
-// An existing wall that will not open (another program holds it for a
-// moment) is tried again this often, a tick apart.
+// A wall another program holds for a moment is tried again this often, a
+// tick apart.
 constexpr int kOpenAttempts = 21;
 // The lock is waited for up to about ten seconds; a node holds it only for
 // the few calls of one read or one replacement.
@@ -36,6 +36,21 @@ constexpr size_t kMostBytesRead = 1 << 20;
 // Open-mode bytes: access in bits 0-2, sharing in bits 4-6.
 constexpr uint8_t kOpenReadDenyWrite = 0x20;
 constexpr uint8_t kOpenReadWriteDenyAll = 0x12;
+
+// An open or a read refused because another program holds the file or a
+// range of it passes when that program is done; DOS gives "access denied"
+// for that and for refusals no waiting mends (a directory of the name, a
+// read-only file), and its extended error (59h) of the failed call tells
+// them apart.
+bool HeldByAnotherProgram() {
+  constexpr uint8_t kDosExtendedError = 0x59;
+  constexpr uint16_t kDosVersionLevel = 0;  // BX: the DOS 3 form of the call
+  pc::Regs regs;
+  regs.set_ah(kDosExtendedError);
+  regs.bx = kDosVersionLevel;
+  pc::MsDos(regs);
+  return regs.ax == kDosSharingViolation || regs.ax == kDosLockViolation;
+}
 
 // DOS create-new (5Bh): makes the file only when there is none, without
 // touching one that another node holds open.
@@ -102,20 +117,22 @@ std::string WallText(const WallLineArray& lines) {
 WallLock AcquireWallLock() {
   WallLock lock;
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-    DosResult result = pc::DosOpenFile(kWallLockName, kOpenReadWriteDenyAll, &lock.handle);
-    if (result == kDosOk) {
+    lock.error = pc::DosOpenFile(kWallLockName, kOpenReadWriteDenyAll, &lock.handle);
+    if (lock.error == kDosOk) {
       lock.held = true;
       return lock;
     }
-    if (result == kDosFileNotFound) {
+    if (lock.error == kDosFileNotFound) {
       uint16_t created = pc::kNoHandle;
       DosResult made = CreateNewFile(kWallLockName, created);
       if (made == kDosOk) pc::DosCloseFile(created);
       // Made here or by another node just now: open it at once. A lock file
       // that cannot be made at all will not appear by waiting.
       if (made == kDosOk || made == kDosFileExists) continue;
+      lock.error = made;
       return lock;
     }
+    if (!HeldByAnotherProgram()) return lock;
     PauseBeforeNextLockAttempt();
   }
   return lock;
@@ -139,7 +156,7 @@ DosResult ReadWallFile(WallLineArray& lines, bool& opened) {
   DosResult result = kDosOk;
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     result = pc::DosOpenFile(kWallFileName, kOpenReadDenyWrite, &handle);
-    if (result == kDosOk || result == kDosFileNotFound) break;
+    if (result == kDosOk || !HeldByAnotherProgram()) break;
     DelayTicks(kRetryPauseTicks);
   }
   if (result != kDosOk) return result;

@@ -15,6 +15,8 @@ using DosResult = int;
 constexpr DosResult kDosOk = 0;
 constexpr DosResult kDosFileNotFound = 2;
 constexpr DosResult kDosAccessDenied = 5;
+constexpr DosResult kDosSharingViolation = 32;
+constexpr DosResult kDosLockViolation = 33;
 constexpr DosResult kDosFileExists = 80;
 constexpr DosResult kDosShortWrite = 101;
 
@@ -29,13 +31,15 @@ WallLineArray ParseWallText(std::string_view text);
 // Ten lines, each ended by CR LF.
 std::string WallText(const WallLineArray& lines);
 
-// The exclusive lock, held from AcquireWallLock to ReleaseWallLock.
+// The exclusive lock, held from AcquireWallLock to ReleaseWallLock; when it
+// is not held, error says why.
 struct WallLock {
   bool held = false;
   uint16_t handle = 0;
+  DosResult error = kDosOk;
 };
-// Waits a short while for another node to finish; the result says whether
-// the lock is held.
+// Waits a short while for another node to finish; any other reason the
+// lock file will not open is given up at once.
 WallLock AcquireWallLock();
 void ReleaseWallLock(WallLock& lock);
 
@@ -43,9 +47,9 @@ void ReleaseWallLock(WallLock& lock);
 // renaming the new one into place (it stopped there): the new one is whole.
 void FinishInterruptedReplace();
 
-// Reads the wall, retrying an open that fails for another reason than a
-// missing file. kDosFileNotFound when there is no wall; opened tells an
-// open that failed from a read that failed.
+// Reads the wall, retrying an open that another program holds for a
+// moment. kDosFileNotFound when there is no wall; opened tells an open that
+// failed from a read that failed.
 DosResult ReadWallFile(WallLineArray& lines, bool& opened);
 // Writes the lines beside the wall and then puts them in its place. On any
 // failure the wall is as it was.

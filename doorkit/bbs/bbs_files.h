@@ -20,7 +20,7 @@ PString NodeFileName(std::string_view base);
 // Each reads the first record of its file when the file is there and opens
 // within its attempts, and reports only through dropFileLoaded and
 // configLoaded. A file shorter than a record is taken as read, the missing
-// bytes as zeros.
+// bytes as zeros. ReadDropFile also takes the call's start time.
 void ReadDropFile();
 void ReadBbsConfig();
 

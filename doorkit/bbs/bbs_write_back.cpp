@@ -3,7 +3,7 @@
 #include "doorkit/bbs/bbs_files.h"
 #include "doorkit/bbs/bbs_record_io.h"
 #include "doorkit/bbs/record_fields.h"
-#include "doorkit/input/key_wait.h"
+#include "doorkit/input/time_left.h"
 #include "doorkit/session.h"
 #include "pc/runtime/io_result.h"
 

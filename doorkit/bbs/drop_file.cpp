@@ -2,12 +2,10 @@
 #include "doorkit/bbs/bbs_files.h"
 #include "doorkit/bbs/bbs_record_io.h"
 #include "doorkit/bbs/record_fields.h"
+#include "doorkit/input/time_left.h"
 #include "doorkit/session.h"
-#include "pc/core/interrupts.h"
 
 namespace {
-
-constexpr uint8_t kDosGetTime = 0x2C;
 
 // Reads the first record of a BBS file into `record`, granting others to
 // read it meanwhile; false when the file is missing or stays locked.
@@ -24,6 +22,9 @@ bool ReadFirstRecord(const PString& name, uint8_t* record, uint16_t recordSize) 
 }  // namespace
 
 void ReadDropFile() {
+  // The call's time counts from here, drop file or not, so that TimeLeft
+  // always counts from a moment of this run.
+  NoteStartTime();
   if (!ReadFirstRecord(NodeFileName(kDropFileBase), DoorSession.dropRecord, kDropRecordSize)) {
     return;
   }
@@ -31,11 +32,6 @@ void ReadDropFile() {
   DoorSession.localMode = RecordByte(DoorSession.dropRecord, kDropRecordSize, kDropLocal) != 0;
   DoorSession.timeLimit = RecordSignedWord(DoorSession.dropRecord, kDropRecordSize, kDropTimeLeft);
   DoorSession.timeLimitActive = true;
-  pc::Regs regs;
-  regs.set_ah(kDosGetTime);
-  pc::MsDos(regs);
-  DoorSession.startHour = regs.ch();
-  DoorSession.startMinute = regs.cl();
   DoorSession.dropFileLoaded = true;
 }
 

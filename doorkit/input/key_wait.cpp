@@ -10,6 +10,7 @@
 #include "doorkit/input/carrier.h"
 #include "doorkit/input/key_input.h"
 #include "doorkit/input/keyboard_buffer.h"
+#include "doorkit/input/time_left.h"
 #include "doorkit/link/remote_link.h"
 #include "doorkit/output/output.h"
 #include "doorkit/session.h"
@@ -68,8 +69,8 @@ void WatchTimeLimit() {
     DoorSession.twoMinuteWarned = true;
     WarnAboveCursor("Warning: Less then 2 minutes remaining for this call.");
   } else if (left <= 0) {
-    // Time already past its end (lowered by the sysop, or a visit that ran
-    // across midnight from another hour than 23) ends the visit as well.
+    // Time already past its end (the sysop lowered the limit below the
+    // minutes gone) ends the visit as well.
     EndForTimeLimit();
   }
 }

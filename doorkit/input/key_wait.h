@@ -11,5 +11,3 @@ uint8_t WaitKey();
 // WaitKey with a remote terminal's cursor sequences turned into the local
 // key codes; local type-ahead is thrown away.
 uint8_t GetKey();
-// Minutes left of the call by the DOS clock.
-int16_t TimeLeft();

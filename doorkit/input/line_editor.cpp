@@ -19,8 +19,14 @@ bool IsEditingCode(uint8_t k) {
 }
 bool IsTypedKey(uint8_t k) { return k >= kFirstTypedKey && !IsEditingCode(k); }
 
+// Cursor moves go through the output path; the line's own characters and
+// the fill are written as they are, so that a colour code or a macro in the
+// line is shown, not acted on, and every character takes its one column.
+// (Backspace at the end sends its fill between two moves in one text, where
+// no code can form.)
 void Put(std::string_view s) { WriteText(PString(s)); }
-void PutChar(char c) { Put(std::string_view(&c, 1)); }
+void PutLiteral(std::string_view s) { WriteLiteral(PString(s)); }
+void PutChar(char c) { PutLiteral(std::string_view(&c, 1)); }
 void PutRepeated(std::string_view s, int times) {
   for (int i = 0; i < times; ++i) Put(s);
 }
@@ -80,7 +86,7 @@ void Backspace(Editor& e) {
   e.line.erase(e.cursor - 1, 1);
   --e.cursor;
   PutRepeated(kCursorLeft, e.cursor + 1);
-  Put(e.line);
+  PutLiteral(e.line);
   PutCharRepeated(e.fill, e.max - static_cast<int>(e.line.size()));
   PutRepeated(kCursorLeft, e.max - e.cursor);
 }
@@ -157,7 +163,7 @@ void InputLineFrom(KeySource nextKey, PString& text, uint8_t maxLength, bool cle
     PutRepeated(kCursorLeft, e.max);
   } else {
     e.line = std::string(text.view());
-    WriteText(text);
+    WriteLiteral(text);
     int rest = e.max - static_cast<int>(e.line.size());
     PutCharRepeated(fill, rest);
     PutRepeated(kCursorLeft, rest);
@@ -177,7 +183,7 @@ void InputLineFrom(KeySource nextKey, PString& text, uint8_t maxLength, bool cle
   if (key == kKeyEsc) {
     DoorSession.inputEscaped = true;
     PutRepeated(kCursorLeft, e.cursor);
-    WriteText(text);
+    WriteLiteral(text);
     PutCharRepeated(' ', e.max - static_cast<int>(text.view().size()));
   } else {
     text = PString(e.line);

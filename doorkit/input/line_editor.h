@@ -7,7 +7,8 @@
 // Reads the line key by key from GetKey. The field is maxLength characters
 // wide from where the cursor stands; there is no insert mode. Enter stores
 // the line in text; Esc leaves text as it was (after clear and the cut to
-// maxLength) and sets DoorSession.inputEscaped.
+// maxLength) and sets DoorSession.inputEscaped. The line's characters are
+// shown as typed: codes and macros in it are not expanded.
 void InputLine(PString& text, uint8_t maxLength, bool clearFirst, bool upperCase, char fill);
 
 // The same editor reading from another key source (GetKey for the door).

@@ -10,6 +10,9 @@
 void WriteText(PString text);
 // As WriteText, with "\r\n" added after expansion (cut at 255 bytes).
 void WriteLine(PString text);
+// As WriteText without the expansions: the characters as they are, on both
+// screens (a line's own text while it is edited).
+void WriteLiteral(PString text);
 // Bell removal (with -Q), then the local screen only. May change the text.
 void WriteLocal(PString& text);
 // One character through the DOS fast console output service.

@@ -1,4 +1,5 @@
-// WriteText and WriteLine: the one way a text reaches both screens.
+// WriteText and WriteLine: the one way a text reaches both screens; and
+// WriteLiteral, the same way for a text that must not be expanded.
 #include <string>
 
 #include "console/ansi_emulator.h"
@@ -43,6 +44,11 @@ void WriteText(PString text) {
 void WriteLine(PString text) {
   CheckAndExpand(text);
   text = PString(std::string(text.view()) + "\r\n");
+  WriteBothSides(text);
+}
+
+void WriteLiteral(PString text) {
+  EndIfCarrierLost();
   WriteBothSides(text);
 }
 

@@ -4,7 +4,7 @@
 
 #include "console/format.h"
 #include "doorkit/bbs/record_fields.h"
-#include "doorkit/input/key_wait.h"
+#include "doorkit/input/time_left.h"
 #include "doorkit/session.h"
 #include "doorkit/sysop/status_bar.h"
 

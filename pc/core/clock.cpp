@@ -109,16 +109,6 @@ LocalDateTime BreakDownLocal(int64_t localNs) {
   return r;
 }
 
-int64_t DaysFromCivil(int year, int month, int day) {
-  int64_t y = year - (month <= 2);
-  int64_t era = FloorDiv(y, 400);
-  int64_t yoe = y - era * 400;
-  int64_t mp = month > 2 ? month - 3 : month + 9;
-  int64_t doy = (153 * mp + 2) / 5 + day - 1;
-  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 void SyncBiosTick() {
   Machine& m = TheMachine();
   int64_t local = LocalTimeNs();

@@ -41,9 +41,9 @@ struct LocalDateTime {
   int year, month, day, weekday;  // weekday 0 = Sunday
   int hour, minute, second, hundredths;
 };
+// The civil date and time of a local time (proleptic Gregorian); the way
+// back is DaysFromCivil of pc/util/calendar.h.
 LocalDateTime BreakDownLocal(int64_t localNs);
-// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
-int64_t DaysFromCivil(int year, int month, int day);
 
 // Writes the tick count at 0040:006C and the midnight flag at 0040:0070 from
 // the clock.

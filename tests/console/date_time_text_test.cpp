@@ -4,6 +4,7 @@
 #include "pc/core/clock.h"
 #include "pc/core/machine.h"
 #include "pc/dos/dos.h"
+#include "pc/util/calendar.h"
 
 namespace {
 

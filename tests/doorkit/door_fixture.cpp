@@ -8,6 +8,7 @@
 #include "pc/crt/console.h"
 #include "pc/dos/dos.h"
 #include "pc/runtime/exit.h"
+#include "pc/util/calendar.h"
 
 ScriptedLine scriptedLine;
 

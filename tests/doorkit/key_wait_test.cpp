@@ -9,11 +9,13 @@
 
 #include "doorkit/input/key_input.h"
 #include "doorkit/input/line_editor.h"
+#include "doorkit/input/time_left.h"
 #include "doorkit/session.h"
 #include "pc/bios/bios_data.h"
 #include "pc/bios/keys.h"
 #include "pc/core/clock.h"
 #include "pc/core/scheduler.h"
+#include "pc/util/calendar.h"
 #include "tests/doorkit/door_fixture.h"
 
 namespace {
@@ -127,8 +129,7 @@ TEST_F(KeyWait, KeyAfterTheWarningIsReturned) {
 
 TEST_F(KeyWait, TwoMinutesLeftWarnsOnce) {
   DoorSession.timeLimitActive = true;
-  DoorSession.startHour = 12;
-  DoorSession.startMinute = 0;
+  NoteStartTime();
   DoorSession.timeLimit = 2;
   Arrive("a");
   EXPECT_EQ(WaitKey(), 'a');
@@ -144,8 +145,7 @@ TEST_F(KeyWait, NoTimeLeftEndsTheVisit) {
   for (int limit : {0, -3}) {
     SetUp();
     DoorSession.timeLimitActive = true;
-    DoorSession.startHour = 12;
-    DoorSession.startMinute = 0;
+    NoteStartTime();
     DoorSession.timeLimit = static_cast<int16_t>(limit);
     Arrive("a");
     EXPECT_EQ(ExitLevelOf([] { WaitKey(); }), 0) << limit;
@@ -168,25 +168,38 @@ TEST_F(KeyWait, LostCarrierEndsTheWait) {
   EXPECT_EQ(scriptedLine.sent, "");
 }
 
+// Minutes since the start by the DOS date and time: every crossing of
+// midnight counts, and so does a call longer than a day (as under -T).
 TEST(TimeLeft, ByTheDosClock) {
+  constexpr int64_t kDay = 86400;
+  const int64_t newYearsEve = pc::DaysFromCivil(1996, 12, 31) * kDay;
+  const int64_t leapDay = pc::DaysFromCivil(1996, 2, 28) * kDay;
   struct Case {
-    int startHour, startMinute, limit;
+    int64_t start;
+    int limit;
     int64_t now;
     int left;
   } cases[] = {
-      {23, 50, 30, LocalSeconds(0, 10, 0, 22), 10},
-      {10, 0, 60, LocalSeconds(10, 30, 0), 30},
-      {10, 0, 60, LocalSeconds(10, 30, 59), 30},
-      {22, 50, 90, LocalSeconds(0, 10, 0, 22), 1450},  // only the 23:00 hour is carried
-      {0, 0, 0, LocalSeconds(0, 2, 0), -2},
-      {23, 59, 999, LocalSeconds(23, 59, 0), 999},
+      {LocalSeconds(23, 50, 0), 30, LocalSeconds(0, 10, 0, 22), 10},
+      {LocalSeconds(10, 0, 0), 60, LocalSeconds(10, 30, 0), 30},
+      {LocalSeconds(10, 0, 0), 60, LocalSeconds(10, 30, 59), 30},
+      {LocalSeconds(22, 50, 0), 120, LocalSeconds(0, 10, 0, 22), 40},
+      {LocalSeconds(22, 50, 0), 120, LocalSeconds(0, 50, 0, 22), 0},
+      {LocalSeconds(14, 0, 0), 60, LocalSeconds(3, 0, 0, 22), -720},
+      {LocalSeconds(22, 50, 0), 120, LocalSeconds(23, 0, 0, 22), -1330},  // over a day
+      {newYearsEve + 23 * 3600 + 59 * 60, 5, newYearsEve + kDay + 60, 3},
+      {leapDay + 23 * 3600 + 30 * 60, 3000, leapDay + 2 * kDay + 30 * 60, 1500},
+      {LocalSeconds(0, 0, 0), 0, LocalSeconds(0, 2, 0), -2},
+      {LocalSeconds(23, 59, 0), 999, LocalSeconds(23, 59, 0), 999},
+      // Weeks past the limit stay the most negative count, never wrap.
+      {LocalSeconds(12, 0, 0, 1), 0, LocalSeconds(12, 0, 0, 1) + 40 * kDay, -32768},
   };
   for (const Case& c : cases) {
-    BootDoorMachine(c.now);
-    DoorSession.startHour = c.startHour;
-    DoorSession.startMinute = c.startMinute;
+    BootDoorMachine(c.start);
+    NoteStartTime();
     DoorSession.timeLimit = c.limit;
-    EXPECT_EQ(TimeLeft(), c.left) << c.startHour << ":" << c.startMinute;
+    pc::AdvanceClockNs((c.now - c.start) * pc::kNsPerSecond);
+    EXPECT_EQ(TimeLeft(), c.left) << c.start << " to " << c.now;
   }
 }
 

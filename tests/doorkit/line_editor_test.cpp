@@ -19,15 +19,18 @@ const std::string kEnter = "\r", kEsc = "\x1b", kBksp = "\b", kLeft = "\xCB", kR
 
 std::string scriptedKeys;
 size_t nextKeyIndex = 0;
-// The field as it stood when the editor asked for its first key.
+// The field as it stood when the editor asked for its first key, and the
+// cursor when it asked for its last.
 std::string rowAtFirstKey;
 int columnAtFirstKey = 0;
+int columnAtLastKey = 0;
 
 uint8_t ScriptedKey() {
   if (nextKeyIndex == 0) {
     rowAtFirstKey = ScreenRow(1);
     columnAtFirstKey = CursorScreenColumn();
   }
+  columnAtLastKey = CursorScreenColumn();
   // Past the script the editor gets Enter, so a faulty case cannot hang.
   if (nextKeyIndex >= scriptedKeys.size()) return '\r';
   return static_cast<uint8_t>(scriptedKeys[nextKeyIndex++]);
@@ -134,6 +137,68 @@ TEST_F(LineEditor, SeventyFourthCharacterReplacesTheSeventyThird) {
   keys += "bc" + kEnter;
   PString result = Run({"", "", 73, false, false, ' ', keys, "", false, ""});
   EXPECT_EQ(result.view(), std::string(72, 'a') + "c");
+}
+
+// The line's own text is written as typed on both screens: a colour code,
+// an "@X" code or a macro in it is shown as its characters, never acted on,
+// whichever write brings it (a key's echo, the Backspace repaint, the text
+// passed in, the Esc restore).
+TEST_F(LineEditor, TheLinesOwnTextIsWrittenAsTyped) {
+  struct Case {
+    const char* name;
+    std::string initial;
+    int max;
+    std::string keys;
+    std::string field;    // row 2's first columns afterwards
+    int column;           // the cursor when the last key was asked for
+    std::string written;  // the whole text the case writes at once
+  } cases[] = {
+      {"colour code, backspace in the middle", "", 10, "|14abc" + kLeft + kBksp + "X" + kEnter,
+       "|14aX      ", 6, "|14ac"},
+      {"macro, backspace in the middle", "", 10, "ab@CLS@cd" + kLeft + kBksp + kEnter,
+       "ab@CLS@d   ", 8, "ab@CLS@d"},
+      {"codes in the text passed in", "|14old@X1E@CLS@", 16, kEnter, "|14old@X1E@CLS@  ", 16,
+       "|14old@X1E@CLS@"},
+      {"codes in the text Esc restores", "|14ab@CLS@", 12, "x" + kEsc, "|14ab@CLS@   ", 12,
+       "|14ab@CLS@"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    UseScriptedLine();
+    DoorSession.ansiEnabled = true;
+    WriteText(PString("keep\r\n"));
+    scriptedLine.sent.clear();
+    Run({"", c.initial, c.max, false, false, ' ', c.keys, "", false, ""});
+    EXPECT_EQ(ScreenRow(1).substr(0, 5), "keep ");
+    EXPECT_EQ(ScreenRow(2).substr(0, c.field.size()), c.field);
+    for (int column = 1; column <= static_cast<int>(c.field.size()); ++column) {
+      EXPECT_EQ(ScreenAttr(column, 2), 0x07) << column;  // light grey on black, as booted
+    }
+    EXPECT_EQ(columnAtLastKey, c.column);
+    // The caller gets nothing but characters and the editor's cursor moves.
+    std::string sent = scriptedLine.sent;
+    for (std::string move : {"\x1b[1D", "\r\n"}) {
+      for (size_t at; (at = sent.find(move)) != std::string::npos;) sent.erase(at, move.size());
+    }
+    EXPECT_EQ(sent.find('\x1b'), std::string::npos) << scriptedLine.sent;
+    EXPECT_NE(sent.find(c.written), std::string::npos) << scriptedLine.sent;
+  }
+}
+
+// The Backspace repaint byte by byte, as the caller's terminal gets it.
+TEST_F(LineEditor, BackspaceRepaintSendsTheLineAsTyped) {
+  UseScriptedLine();
+  DoorSession.ansiEnabled = true;
+  Run({"", "", 10, false, false, ' ', "|14abc" + kLeft + kBksp + "X" + kEnter, "", false, ""});
+  auto left = [](int n) {
+    std::string moves;
+    for (int i = 0; i < n; ++i) moves += "\x1b[1D";
+    return moves;
+  };
+  EXPECT_EQ(scriptedLine.sent, std::string(10, ' ') + left(10) + "|14abc" + left(1) + left(5) +
+                                   "|14ac" + std::string(5, ' ') + left(6) + "X" +
+                                   std::string(5, ' ') + "\r\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "console/bios_screen.h"
 #include "doorkit/input/key_wait.h"
+#include "doorkit/input/time_left.h"
 #include "doorkit/link/exit_handler.h"
 #include "doorkit/link/fatal_error.h"
 #include "doorkit/output/cursor_state.h"

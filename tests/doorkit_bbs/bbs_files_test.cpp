@@ -10,6 +10,8 @@
 #include "doorkit/bbs/bbs_fields.h"
 #include "doorkit/bbs/bbs_write_back.h"
 #include "doorkit/bbs/record_fields.h"
+#include "doorkit/input/key_wait.h"
+#include "doorkit/input/time_left.h"
 #include "doorkit/session.h"
 #include "doorkit/start_door.h"
 #include "pc/core/clock.h"
@@ -153,6 +155,9 @@ TEST(DropFile, FlagsAndMinutesFromTheRecord) {
   EXPECT_FALSE(DoorSession.ansiEnabled);
   EXPECT_FALSE(DoorSession.localMode);
   EXPECT_EQ(DoorSession.timeLimit, -5);
+  EXPECT_EQ(DoorSession.startYear, 1996);
+  EXPECT_EQ(DoorSession.startMonth, 12);
+  EXPECT_EQ(DoorSession.startDay, 21);
   EXPECT_EQ(DoorSession.startHour, 9);
   EXPECT_EQ(DoorSession.startMinute, 41);
 }
@@ -332,25 +337,29 @@ std::string PatternedRecord(size_t size) {
 
 TEST(WriteBack, MinutesLeftGoBackUnlessTheLimitIsOff) {
   struct Case {
+    int64_t start;
+    int limit;
     std::vector<std::string> args;
     int minutes;
     int16_t written;
   } cases[] = {
-      {{}, 7, 23},
-      {{"-T"}, 7, 30},
-      {{}, 0, 30},
-      {{}, 45, -15},  // over the limit with the sysop's leave
+      {LocalSeconds(12, 10, 0), 30, {}, 7, 23},
+      {LocalSeconds(12, 10, 0), 30, {"-T"}, 7, 30},
+      {LocalSeconds(12, 10, 0), 30, {}, 0, 30},
+      {LocalSeconds(12, 10, 0), 30, {}, 45, -15},  // over the limit with the sysop's leave
+      {LocalSeconds(22, 50, 0), 120, {}, 80, 40},  // to 00:10 the next day
+      {LocalSeconds(22, 50, 0), 120, {"-T"}, 80, 120},
   };
   for (const Case& c : cases) {
     BbsFolder folder;
     std::string drop = PatternedRecord(kDropRecordSize);
-    drop[1317] = 30;
+    drop[1317] = static_cast<char>(c.limit);
     drop[1318] = 0;
     drop[1383] = 1;
     folder.Write("PCEDOOR.DA0", drop);
     std::string config = PatternedRecord(kConfigRecordSize);
     folder.Write("EXPRESS.CF0", config + "second record stays");
-    BootWithCommandLine(LocalSeconds(12, 10, 0), c.args, {Env(folder.path.string())});
+    BootWithCommandLine(c.start, c.args, {Env(folder.path.string())});
     g_visitMinutes = c.minutes;
     EXPECT_EQ(pc::RunProgram(VisitFor), 0);
     std::string after = folder.Read("PCEDOOR.DA0");
@@ -364,6 +373,30 @@ TEST(WriteBack, MinutesLeftGoBackUnlessTheLimitIsOff) {
     EXPECT_EQ(configAfter, config + "second record stays");
     EXPECT_EQ(pc::fileMode, pc::kDefaultFileMode);
   }
+}
+
+// A call from 22:50 with two hours is over at 00:50: the key wait ends it
+// with the expiry message then, not at the inactivity time-out after, and
+// no minutes go back.
+void WaitUntilTheTimeIsUp() {
+  StartDoor();
+  pc::AdvanceClockNs(119 * kNsPerMinute + 30 * pc::kNsPerSecond);  // to 00:49:30
+  WaitKey();
+}
+
+TEST(WriteBack, CallAcrossMidnightEndsWhenItsTimeIsUp) {
+  BbsFolder folder;
+  MakeDrop(folder, "PCEDOOR.DA0", {"user=Late", "timeleft=120", "local=1"});
+  BootWithCommandLine(LocalSeconds(22, 50, 0), {}, {Env(folder.path.string())});
+  EXPECT_EQ(pc::RunProgram(WaitUntilTheTimeIsUp), 0);
+  EXPECT_GE(pc::MachineNowNs(), 120 * kNsPerMinute);
+  EXPECT_LT(pc::MachineNowNs(), 120 * kNsPerMinute + pc::kNsPerSecond);
+  std::string screen;
+  for (int row = 1; row <= 25; ++row) screen += ScreenRow(row);
+  EXPECT_NE(screen.find("Your time limit has expired, please call back tomorrow."),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(WordAt(folder.Read("PCEDOOR.DA0"), 1317), 0);
 }
 
 // Whatever ends the program, the records go back.

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "console/ansi_emulator.h"
+#include "doorkit/input/time_left.h"
 #include "doorkit/session.h"
 #include "doorkit/sysop/status_bar.h"
 #include "pc/bios/bios_data.h"
@@ -38,8 +39,7 @@ SysopMachine::SysopMachine(const std::string& keyScript, pc::VideoAdapter video)
   DoorSession.timeLimitActive = false;
   DoorSession.monochrome = video == pc::VideoAdapter::kMda;
   // The drop file was read at 12:00, so TimeLeft is the limit itself.
-  DoorSession.startHour = 12;
-  DoorSession.startMinute = 0;
+  NoteStartTime();
   scriptedLine = ScriptedLine{};
 }
 

@@ -67,6 +67,12 @@ TEST(Settings, GoodValues) {
          EXPECT_EQ(s.config.clock.rate, 60.0);
        }},
       {"VPC_CLOCK=1980-01-01T12:00:00,x0.5", [](auto& s) { EXPECT_EQ(s.config.clock.rate, 0.5); }},
+      {"VPC_CLOCK=1996-12-21T12:00:00,manual",
+       [](auto& s) {
+         // 1996-12-21 is day 9851 after 1970-01-01.
+         EXPECT_EQ(s.config.clock.startLocalSeconds, 9851LL * 86400 + 12 * 3600);
+         EXPECT_EQ(s.config.clock.mode, pc::ClockMode::kManual);
+       }},
       {"VPC_VIDEO=mda", [](auto& s) { EXPECT_EQ(s.config.video, pc::VideoAdapter::kMda); }},
       {"VPC_VIDEO=EGA", [](auto& s) { EXPECT_EQ(s.config.video, pc::VideoAdapter::kEga); }},
       {"VPC_VIDEO=cga", [](auto& s) { EXPECT_EQ(s.config.video, pc::VideoAdapter::kCga); }},
@@ -121,6 +127,9 @@ TEST(Settings, BadValuesNameTheSetting) {
       {"VPC_CLOCK=2026-12-22T10:00:00,xfast", "VPC_CLOCK: the speed"},
       {"VPC_CLOCK=2026-12-22T10:00:00,x", "VPC_CLOCK: the speed"},
       {"VPC_CLOCK=2026-12-22T10:00:00x2", "VPC_CLOCK: expected"},
+      {"VPC_CLOCK=2026-12-22T10:00:00,manual,x2", "VPC_CLOCK: expected"},
+      {"VPC_CLOCK=2026-12-22T10:00:00,x2,manual", "VPC_CLOCK: the speed"},
+      {"VPC_CLOCK=2026-12-22T10:00:00,man", "VPC_CLOCK: expected"},
       {"VPC_VIDEO=xga", "VPC_VIDEO: unknown adapter 'xga'"},
       {"VPC_DOS=six", "VPC_DOS: expected a DOS version"},
       {"VPC_DOS=6.222", "VPC_DOS: expected a DOS version"},

@@ -4,6 +4,7 @@
 
 #include "pc/bios/bios.h"
 #include "pc/core/machine.h"
+#include "pc/util/calendar.h"
 
 namespace pc {
 

@@ -5,6 +5,7 @@
 
 #include "pc/core/machine.h"
 #include "pc/core/scheduler.h"
+#include "pc/util/calendar.h"
 
 namespace pc {
 namespace {

@@ -11,6 +11,7 @@
 #include "pc/bios/speaker.h"
 #include "pc/core/machine.h"
 #include "pc/core/scheduler.h"
+#include "pc/util/calendar.h"
 
 namespace pc {
 namespace {

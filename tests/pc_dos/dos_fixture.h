@@ -18,6 +18,7 @@
 #include "pc/core/memory.h"
 #include "pc/core/regs.h"
 #include "pc/dos/dos.h"
+#include "pc/util/calendar.h"
 
 namespace dostest {
 

@@ -375,6 +375,34 @@ TEST_F(ShareTest, RecordLocksOfAnotherProcessRefuseReadsWritesAndLocks) {
   Close(h);
 }
 
+// Open and read give "access denied" for several reasons; the extended
+// error (59h) of the call tells a file another process holds (32 sharing,
+// 33 lock violation) from one that no waiting will open, such as a
+// directory opened as a file (5), whatever failed before.
+TEST_F(ShareTest, ExtendedErrorTellsSharingFromOtherRefusals) {
+  WriteHostFile(folder / "SHARED.DAT", std::string(40, '.'));
+  std::filesystem::create_directory(folder / "DIR");
+  Holder holder("SHARED.DAT");
+  ASSERT_GE(holder.Open(0x42), 0);  // deny none
+  ASSERT_EQ(holder.Lock(10, 10), 0);
+  int h = Open("SHARED.DAT", 0x42);
+  ASSERT_EQ(h, 3);
+  Seek(h, 0, 10);
+  EXPECT_EQ(Read(h, 1), "!33");
+  EXPECT_EQ(Dos(0x5900).ax, 33);
+  EXPECT_EQ(Open("DIR", 0x12), -5);
+  EXPECT_EQ(Dos(0x5900).ax, 5);
+  Close(h);
+  holder.CloseAll();
+  ASSERT_GE(holder.Open(0x12), 0);  // deny all
+  EXPECT_EQ(Open("SHARED.DAT", 0x12), -5);
+  EXPECT_EQ(Dos(0x5900).ax, 32);
+  EXPECT_EQ(Open("DIR", 0x12), -5);
+  EXPECT_EQ(Dos(0x5900).ax, 5);
+  EXPECT_EQ(Open("NONE.DAT", 0x12), -2);
+  EXPECT_EQ(Dos(0x5900).ax, 2);
+}
+
 // Without write access to the descriptor there is no guard byte to take;
 // the facts are still set and tested, so a conflicting open fails.
 TEST_F(ShareTest, DescriptorsOpenedOnlyForReadingStillConflict) {

@@ -14,6 +14,7 @@
 #include "pc/bios/bios.h"
 #include "pc/core/machine.h"
 #include "pc/dos/dos.h"
+#include "pc/util/calendar.h"
 
 namespace rttest {
 

@@ -18,6 +18,7 @@
 #include "pc/runtime/exit.h"
 #include "pc/serial/serial.h"
 #include "pc/serial/uart_registers.h"
+#include "pc/util/calendar.h"
 
 namespace remotetest {
 

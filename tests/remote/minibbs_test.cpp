@@ -13,11 +13,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <latch>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <thread>
 
@@ -89,22 +91,47 @@ class Minibbs {
   uint16_t port_ = 0;
 };
 
+// Where several callers wait for each other, up to a deadline: a caller that
+// failed before it still arrives, and one that never comes holds the others
+// only until the deadline, so no caller hangs the test.
+class Rendezvous {
+ public:
+  Rendezvous(int callers, std::chrono::steady_clock::time_point deadline)
+      : missing_(callers), deadline_(deadline) {}
+  // True when every caller had arrived by the deadline.
+  bool ArriveAndWait() {
+    std::unique_lock lock(mutex_);
+    if (--missing_ == 0) allHere_.notify_all();
+    return allHere_.wait_until(lock, deadline_, [this] { return missing_ <= 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable allHere_;
+  int missing_;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
 struct CallResult {
-  bool named = false, atPrompt = false, back = false, goodbye = false;
+  bool named = false, atPrompt = false, together = false, back = false, goodbye = false;
   std::string seen;
 };
 
 // One caller's whole visit: name, the wall, a line, back at the board, bye.
-// With a latch, every caller waits at the prompt until all are there.
+// With a rendezvous, the caller waits at the prompt until all are there; it
+// arrives there even when its visit went wrong before.
 CallResult Visit(const Minibbs& bbs, const std::string& name, const std::string& line,
-                 std::latch* allAtPrompt = nullptr) {
+                 Rendezvous* atPrompt = nullptr) {
   CallResult result;
   int fd = bbs.Connect();
-  if (fd < 0) return result;
+  if (fd < 0) {
+    if (atPrompt) atPrompt->ArriveAndWait();
+    return result;
+  }
   CallerScreen screen(fd);
   result.named = screen.WaitFor("Your name") && screen.Send(name + "\r\n");
   result.atPrompt = result.named && screen.WaitFor(kLastFrame, 30s) && screen.WaitFor(">");
-  if (allAtPrompt) allAtPrompt->arrive_and_wait();
+  result.together = atPrompt == nullptr || atPrompt->ArriveAndWait();
   if (result.atPrompt) screen.Send(line + "\r");
   result.back = result.atPrompt && screen.WaitFor(
                                        "Back at minibbs: the door ended with error "
@@ -123,19 +150,24 @@ TEST(Minibbs, EightCallersAtOnceShareTheWallAndNoLineIsLost) {
   ASSERT_NE(bbs.port(), 0);
   constexpr int kCallers = 8;
   std::array<CallResult, kCallers> results;
-  // Eight doors at once, each with the wall as it was loaded.
-  std::latch allAtPrompt(kCallers);
+  // Eight doors at once, each with the wall as it was loaded: no caller
+  // types its line before all eight are at the prompt. Each caller's own
+  // waits end within 50 s, so the deadline is for a caller that never
+  // returns from them.
+  Rendezvous atPrompt(kCallers, std::chrono::steady_clock::now() + 60s);
   std::vector<std::thread> callers;
   for (int i = 0; i < kCallers; ++i) {
     callers.emplace_back([&, i] {
-      results[size_t(i)] =
-          Visit(bbs, "Caller " + std::to_string(i), "line of caller " + std::to_string(i));
+      results[size_t(i)] = Visit(bbs, "Caller " + std::to_string(i),
+                                 "line of caller " + std::to_string(i), &atPrompt);
     });
   }
   for (std::thread& t : callers) t.join();
   for (int i = 0; i < kCallers; ++i) {
     const CallResult& r = results[size_t(i)];
-    EXPECT_TRUE(r.named && r.atPrompt && r.back && r.goodbye) << "caller " << i << "\n" << r.seen;
+    EXPECT_TRUE(r.named && r.atPrompt && r.together && r.back && r.goodbye)
+        << "caller " << i << "\n"
+        << r.seen;
   }
   std::vector<std::string> lines = folder.WallLines();
   ASSERT_EQ(lines.size(), 10u);

@@ -174,6 +174,35 @@ TEST_F(Wall, LockNeverFreedIsAnErrorAndTheWallStaysAsItWas) {
   pc::DosCloseFile(otherNodeLock);
 }
 
+// A lock file or a wall that no waiting will open (a directory of that name)
+// is reported at once: only another node holding it is waited for. A retry
+// would cost at least its pause of 10 ms of machine time.
+constexpr int64_t kLeastRetryPauseNs = 10'000'000;
+
+TEST_F(Wall, LockFileThatCannotBeOpenedIsNotWaitedFor) {
+  std::filesystem::create_directory(folder.File("GLYPHRAC.LCK"));
+  Boot("mine{Enter}");
+  // Start-up reads the wall without the lock, as when the lock stays taken.
+  LoadWall();
+  EXPECT_LT(pc::MachineNowNs(), kLeastRetryPauseNs);
+  EXPECT_EQ(WallLines[0].view(), kDefault);
+  const std::string before = folder.ReadWall();
+  // The save cannot go ahead without it: the run-time error is the open's.
+  int64_t saveStartNs = pc::MachineNowNs();
+  EXPECT_EQ(ExitLevelOf(AddWallLine), 5);
+  EXPECT_TRUE(pc::RunTimeErrorPending());
+  EXPECT_LT(pc::MachineNowNs() - saveStartNs, kLeastRetryPauseNs);
+  EXPECT_EQ(folder.ReadWall(), before);
+}
+
+TEST_F(Wall, WallThatCannotBeOpenedIsNotWaitedFor) {
+  std::filesystem::create_directory(folder.File("GLYPHRAC.DAT"));
+  Boot("{Enter}");
+  EXPECT_EQ(ExitLevelOf(LoadWall), 99);
+  EXPECT_NE(ScreenRow(1).find("Fatal disk I/O error!"), std::string::npos);
+  EXPECT_LT(pc::MachineNowNs(), kLeastRetryPauseNs);
+}
+
 TEST_F(Wall, NewLineGoesOnTheWallAsItIsNowOnDisk) {
   Boot("mine{Enter}");
   LoadWall();

@@ -89,12 +89,13 @@ class Visit : public ::testing::Test {
  protected:
   // A visit in the BBS directory as the current directory (the wall file
   // lives there too) with PCEXPRESS in the given form; the door's exit
-  // status.
+  // status. The machine's clock moves only while the door waits, so the
+  // key script's pauses are the minutes the visit takes, on any host.
   int Door(const std::vector<std::string>& args, const std::string& keys,
            const std::string& pcexpress) {
     return RunProgramIn(kDoor, args,
                         {"VPC_SCREEN=dump:" + dump, "VPC_KEYS=" + keys,
-                         "VPC_CLOCK=1996-12-21T12:00:00,x100", "PCEXPRESS=" + pcexpress},
+                         "VPC_CLOCK=1996-12-21T12:00:00,manual", "PCEXPRESS=" + pcexpress},
                         bbs.path.string());
   }
   Folder bbs;

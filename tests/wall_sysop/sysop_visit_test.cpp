@@ -79,13 +79,15 @@ std::string Screen(const std::string& dump) {
   return screen;
 }
 
+// The clock moves only while the door waits, so the minutes left are the
+// same however long the host takes.
 TEST(SysopVisit, HeadlessKeysChangeTheRecordAndLockTheCallerOut) {
   Node node;
   std::string dump = node.folder.File("screen").string();
-  pid_t door =
-      StartDoor(node.folder.path, {"VPC_SCREEN=dump:" + dump, "VPC_CLOCK=1996-12-21T12:00:00",
-                                   "VPC_KEYS={F2}{Shift-Up}{Shift-Right}{Shift-PgUp}{Shift-Del}"
-                                   "{F1}{Shift-Ins}{Alt-L}"});
+  pid_t door = StartDoor(node.folder.path,
+                         {"VPC_SCREEN=dump:" + dump, "VPC_CLOCK=1996-12-21T12:00:00,manual",
+                          "VPC_KEYS={F2}{Shift-Up}{Shift-Right}{Shift-PgUp}{Shift-Del}"
+                          "{F1}{Shift-Ins}{Alt-L}"});
   ASSERT_EQ(WaitForDoor(door), 0);
   std::string drop = node.Drop();
   ASSERT_EQ(drop.size(), kDropSize);
@@ -145,6 +147,11 @@ std::string TopLine(const std::string& session) {
   return pane.substr(0, pane.find('\n'));
 }
 
+// The sysop types in real time, so the door's clock runs at the real pace;
+// it starts on a full minute, so that the minutes left change only after
+// the door has run a minute, whenever the test runs.
+constexpr const char* kClockAtFullMinute = "VPC_CLOCK=1996-12-21T12:00:00";
+
 struct TmuxDoor {
   std::string session = "glyphrack-sysop-" + std::to_string(getpid());
   std::filesystem::path status;
@@ -153,7 +160,8 @@ struct TmuxDoor {
     std::string door = std::string(GLYPH_BUILD_DIR) + "/wall/glyphrack";
     std::string command = "tmux new-session -d -s " + session + " -x 80 -y 25 \"cd " +
                           node.folder.path.string() + " && env -i TERM=xterm VPC_SOUND=none " +
-                          door + "; echo \\$? > " + status.string() + "; sleep 30\"";
+                          kClockAtFullMinute + " " + door + "; echo \\$? > " + status.string() +
+                          "; sleep 30\"";
     started = std::system(command.c_str()) == 0;
   }
   ~TmuxDoor() { std::system(("tmux kill-session -t " + session + " 2>/dev/null").c_str()); }
