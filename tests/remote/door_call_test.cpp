@@ -14,6 +14,7 @@ namespace remotetest {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 constexpr int kNode = 1;
 constexpr const char* kLastFrame =
@@ -94,6 +95,22 @@ TEST(DoorCall, CursorKeysWorkWhetherWholeOrSplit) {
   ASSERT_EQ(WaitForExit(call.door), 0);
   screen.WaitForClose(2s);
   EXPECT_EQ(call.folder.LastWallLine(), "XbcQ") << screen.seen().substr(screen.seen().size() - 200);
+  EndCall(call);
+}
+
+// A terminal-type subnegotiation far longer than any real one, sent at the
+// prompt: it is taken out of the stream, and only what follows its end is
+// the caller's line.
+TEST(DoorCall, AnOverlongSubnegotiationIsNoInput) {
+  DoorCall call;
+  StartCall(call);
+  CallerScreen screen(call.pair.caller);
+  ASSERT_TRUE(AtPrompt(screen)) << screen.seen();
+  // IAC SB TERMINAL-TYPE IS, 1,100 bytes, IAC SE (RFC 1091).
+  const std::string sub = "\xff\xfa\x18"s + '\0' + std::string(1100, 'Q') + "\xff\xf0";
+  ASSERT_TRUE(screen.Send(sub + "ok\r"));
+  ASSERT_EQ(WaitForExit(call.door), 0);
+  EXPECT_EQ(call.folder.LastWallLine(), "ok");
   EndCall(call);
 }
 
