@@ -144,7 +144,8 @@ std::string OpenSerialLines(const SerialLineSettings& settings,
     if (IsNetworkLine(wanted)) {
       std::unique_ptr<SocketLine> line = OpenNetwork(wanted, name, notice, error);
       if (!line) return name + ": " + error;
-      if (!pc::BindNetworkLine(i, std::move(line))) return name + ": the machine has no COM port";
+      if (!pc::BindNetworkLine(i, std::move(line), pc::ModemOptions{.escape = wanted.escape}))
+        return name + ": the machine has no COM port";
     } else if (wanted.kind == LineSpec::Kind::kTty || wanted.kind == LineSpec::Kind::kStdio) {
       std::unique_ptr<FdSerialLine> line = wanted.kind == LineSpec::Kind::kTty
                                                ? FdSerialLine::OpenTty(wanted.path, error)

@@ -10,6 +10,9 @@
 //
 // The three network kinds go through the machine's modem, which finds the
 // caller online with carrier up, and speak telnet unless ",raw" follows.
+// Their modem has no "+++" escape unless ",escape" follows (",raw,escape"
+// for both): a caller's bytes echoed by the program must not reach the
+// modem as a command.
 //
 // With them, the settings of the serial hardware itself:
 //

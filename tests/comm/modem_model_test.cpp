@@ -16,8 +16,9 @@ class ModemModelTest : public commtest::UartMachineTest {
     commtest::UartMachineTest::SetUp();
     auto owned = std::make_unique<pc::ScriptedNetwork>();
     network = owned.get();
-    hayes = static_cast<pc::Modem*>(
-        pc::BindSerialLine(0, std::make_unique<pc::Modem>(std::move(owned))));
+    // A Hayes modem with its "+++" escape, as a line with ",escape" has it.
+    hayes = static_cast<pc::Modem*>(pc::BindSerialLine(
+        0, std::make_unique<pc::Modem>(std::move(owned), pc::ModemOptions{.escape = true})));
     ComPort* opened = nullptr;
     PortDriver.OpenPortFull(opened, 0, 38400, kParityNone, 8, 1, 1000, 1000, DefaultPortFlags);
     ASSERT_EQ(CommStatus, 0);
