@@ -41,6 +41,9 @@ struct SerialLineSettings {
   std::optional<bool> pacing;
 };
 
+// The setting of COMn: "VPC_COM1" for index 0.
+std::string ComSettingName(int index);
+
 // The setting names read here, for the host's warning about unknown ones.
 const std::vector<std::string>& SerialSettingNames();
 

@@ -1,7 +1,11 @@
 // The VPC_COMn settings: what each value means and what a bad one says.
 #include "host/line_setup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "host/terminal_sharing.h"
 
 namespace host {
 namespace {
@@ -116,6 +120,39 @@ TEST(SerialLineSettings, HardwareSettings) {
             "VPC_FOSSIL: 'yes' is neither on nor off");
   EXPECT_EQ(ParseSerialLineSettings({"VPC_UART=16750"}, settings),
             "VPC_UART: unknown UART '16750' (8250b, 16450, 16550 or 16550a)");
+}
+
+// Lines that would share standard input or output (the sysop's keyboard and
+// screen) with the caller, by descriptor or by the file behind it.
+TEST(SerialLineSettings, LinesOnTheSysopsDescriptorsAreFound) {
+  int sameAsOutput = dup(STDOUT_FILENO);
+  ASSERT_GE(sameAsOutput, 0);
+  int other[2];
+  ASSERT_EQ(pipe(other), 0);
+  struct Case {
+    std::vector<std::string> settings;
+    std::string found;
+  };
+  const Case cases[] = {
+      {{"VPC_COM1=stdio"}, "VPC_COM1"},
+      {{"VPC_COM1=none", "VPC_COM3=fd:0"}, "VPC_COM3"},
+      {{"VPC_COM2=fd:1,raw"}, "VPC_COM2"},
+      {{"VPC_COM1=fd:" + std::to_string(sameAsOutput)}, "VPC_COM1"},
+      {{"VPC_COM1=tty:/proc/self/fd/1"}, "VPC_COM1"},
+      {{"VPC_COM1=fd:" + std::to_string(other[0])}, ""},
+      {{"VPC_COM1=tty:/proc/self/fd/" + std::to_string(other[1]), "VPC_COM2=tcp:h:23",
+        "VPC_COM4=absent"},
+       ""},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    SerialLineSettings settings;
+    ASSERT_EQ(ParseSerialLineSettings(c.settings, settings), "");
+    EXPECT_EQ(LineOnSysopTerminal(settings), c.found) << c.settings.front();
+  }
+  close(sameAsOutput);
+  close(other[0]);
+  close(other[1]);
 }
 
 }  // namespace
