@@ -27,6 +27,21 @@ std::string_view CommandText(const uint8_t* entry) {
   return std::string_view(reinterpret_cast<const char*>(entry + 2), entry[0] - 2);
 }
 
+// After the escape's second guard time the receive ring may hold the far
+// end's echo of the escape, then the modem's answer. The echo's bytes at
+// the front are taken; nothing is waited for, since an echo would have come
+// during the guard time, and the answer (it starts with a line break or a
+// digit) is left for the reading of the answer.
+void TakeEscapeEcho(ComPort& port, std::string_view escape) {
+  for (char expected : escape) {
+    if (!PortDriver.ReceiveReady(port)) return;
+    uint8_t byte = 0;
+    PortDriver.PeekChar(port, byte, 1);
+    if (byte != uint8_t(expected)) return;
+    PortDriver.ReceiveChar(port, byte);
+  }
+}
+
 }  // namespace
 
 void CreateModem(HayesModem*& modem, ComPort& port) {
@@ -111,7 +126,9 @@ void EscapeToCommandMode(HayesModem& modem) {
   DelayTicks(kEscapeGuardTicks);
   ExecuteModemText(modem, modem.text);
   DelayTicks(kEscapeGuardTicks);
-  WaitForString(*modem.port, modem.text, modem.shortWaitTicks);
+  // Whether the escape worked is the modem's answer alone: OK, or a
+  // time-out when the modem stayed online.
+  TakeEscapeEcho(*modem.port, modem.text.view());
   ClassifyModemResponse(modem, modem.shortWaitTicks);
   modem.waitForResponse = savedWait;
 }

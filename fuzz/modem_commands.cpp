@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pc::ScriptedNetwork* net = owned.get();
   SinkPort port;
   {
-    pc::Modem modem(std::move(owned));
+    // The second bit of the first byte builds the modem with its escape.
+    pc::Modem modem(std::move(owned), pc::ModemOptions{.escape = size > 0 && (data[0] & 2)});
     modem.Attach(&port);
     for (size_t i = 0; i < size; ++i) {
       if (data[i] != kEventEscape || i + 1 >= size) {

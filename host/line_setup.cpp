@@ -11,8 +11,6 @@ namespace host {
 
 namespace {
 
-std::string SettingName(int index) { return "VPC_COM" + std::to_string(index + 1); }
-
 constexpr std::string_view kFossilSetting = "VPC_FOSSIL";
 constexpr std::string_view kUartSetting = "VPC_UART";
 constexpr std::string_view kPacingSetting = "VPC_UART_PACING";
@@ -80,10 +78,12 @@ std::unique_ptr<SocketLine> OpenNetwork(const LineSpec& wanted, const std::strin
 
 }  // namespace
 
+std::string ComSettingName(int index) { return "VPC_COM" + std::to_string(index + 1); }
+
 const std::vector<std::string>& SerialSettingNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> n;
-    for (int i = 0; i < pc::kComPortCount; ++i) n.push_back(SettingName(i));
+    for (int i = 0; i < pc::kComPortCount; ++i) n.push_back(ComSettingName(i));
     n.emplace_back(kFossilSetting);
     n.emplace_back(kUartSetting);
     n.emplace_back(kPacingSetting);
@@ -97,10 +97,10 @@ std::string ParseSerialLineSettings(const std::vector<std::string>& environment,
   settings = SerialLineSettings{};
   for (const std::string& entry : environment) {
     for (int i = 0; i < pc::kComPortCount; ++i) {
-      std::optional<std::string_view> value = ValueOf(entry, SettingName(i));
+      std::optional<std::string_view> value = ValueOf(entry, ComSettingName(i));
       if (!value) continue;
       std::string error = ParseLineSpec(*value, settings.com[size_t(i)]);
-      if (!error.empty()) return SettingName(i) + ": " + error;
+      if (!error.empty()) return ComSettingName(i) + ": " + error;
     }
     std::string error;
     if (auto v = ValueOf(entry, kFossilSetting))
@@ -139,12 +139,13 @@ std::string OpenSerialLines(const SerialLineSettings& settings,
                             const std::function<void(const std::string&)>& notice) {
   for (int i = 0; i < pc::kComPortCount; ++i) {
     const LineSpec& wanted = settings.com[size_t(i)];
-    std::string name = SettingName(i);
+    std::string name = ComSettingName(i);
     std::string error;
     if (IsNetworkLine(wanted)) {
       std::unique_ptr<SocketLine> line = OpenNetwork(wanted, name, notice, error);
       if (!line) return name + ": " + error;
-      if (!pc::BindNetworkLine(i, std::move(line))) return name + ": the machine has no COM port";
+      if (!pc::BindNetworkLine(i, std::move(line), pc::ModemOptions{.escape = wanted.escape}))
+        return name + ": the machine has no COM port";
     } else if (wanted.kind == LineSpec::Kind::kTty || wanted.kind == LineSpec::Kind::kStdio) {
       std::unique_ptr<FdSerialLine> line = wanted.kind == LineSpec::Kind::kTty
                                                ? FdSerialLine::OpenTty(wanted.path, error)

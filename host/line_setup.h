@@ -10,6 +10,9 @@
 //
 // The three network kinds go through the machine's modem, which finds the
 // caller online with carrier up, and speak telnet unless ",raw" follows.
+// Their modem has no "+++" escape unless ",escape" follows (",raw,escape"
+// for both): a caller's bytes echoed by the program must not reach the
+// modem as a command.
 //
 // With them, the settings of the serial hardware itself:
 //
@@ -37,6 +40,9 @@ struct SerialLineSettings {
   std::optional<pc::UartType> uartType;
   std::optional<bool> pacing;
 };
+
+// The setting of COMn: "VPC_COM1" for index 0.
+std::string ComSettingName(int index);
 
 // The setting names read here, for the host's warning about unknown ones.
 const std::vector<std::string>& SerialSettingNames();

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::string_view kRawOption = "raw";
 constexpr std::string_view kTelnetOption = "telnet";
+constexpr std::string_view kEscapeOption = "escape";
 constexpr std::string_view kKinds =
     "none, absent, listen:ADDR:PORT, tcp:HOST:PORT, fd:N, tty:PATH or stdio";
 
@@ -42,7 +43,7 @@ std::string ParseLineSpec(std::string_view value, LineSpec& wanted) {
   wanted = LineSpec{};
   std::string_view body = value;
   std::string_view options;
-  // Options follow the last comma, except in a tty path that holds one.
+  // Options follow the first comma, except in a tty path that may hold one.
   if (!value.starts_with("tty:")) {
     size_t comma = value.find(',');
     if (comma != std::string_view::npos) {
@@ -81,16 +82,22 @@ std::string ParseLineSpec(std::string_view value, LineSpec& wanted) {
     return "unknown line '" + std::string(value) + "' (" + std::string(kKinds) + ")";
   }
   if (!error.empty()) return error;
-  if (!options.empty()) {
-    if (!IsNetworkLine(wanted)) return "options are for network lines only";
-    if (options == kRawOption)
+  if (body.size() == value.size()) return "";
+  if (!IsNetworkLine(wanted)) return "options are for network lines only";
+  while (true) {
+    size_t comma = options.find(',');
+    std::string_view option = options.substr(0, comma);
+    if (option == kRawOption)
       wanted.telnet = false;
-    else if (options == kTelnetOption)
+    else if (option == kTelnetOption)
       wanted.telnet = true;
+    else if (option == kEscapeOption)
+      wanted.escape = true;
     else
-      return "unknown option '" + std::string(options) + "' (raw or telnet)";
+      return "unknown option '" + std::string(option) + "' (raw, telnet or escape)";
+    if (comma == std::string_view::npos) return "";
+    options = options.substr(comma + 1);
   }
-  return "";
 }
 
 }  // namespace host

@@ -12,15 +12,18 @@ namespace host {
 struct LineSpec {
   enum class Kind { kNone, kAbsent, kListen, kTcp, kFd, kTty, kStdio };
   Kind kind = Kind::kNone;
-  std::string host;    // kListen: address to listen on; kTcp: host to connect to
-  uint16_t port = 0;   // kListen, kTcp
-  int fd = -1;         // kFd
-  std::string path;    // kTty
-  bool telnet = true;  // network kinds: ",raw" turns telnet off
+  std::string host;     // kListen: address to listen on; kTcp: host to connect to
+  uint16_t port = 0;    // kListen, kTcp
+  int fd = -1;          // kFd
+  std::string path;     // kTty
+  bool telnet = true;   // network kinds: ",raw" turns telnet off
+  bool escape = false;  // network kinds: ",escape" turns the modem's "+++" escape on
 };
 
-// Parses one value ("listen:0.0.0.0:2323", "tcp:[::1]:23,raw", "fd:3",
-// "tty:/dev/ttyS0", "stdio", "none", "absent"). Returns "" or what is wrong.
+// Parses one value ("listen:0.0.0.0:2323", "tcp:[::1]:23,raw",
+// "fd:3,raw,escape", "tty:/dev/ttyS0", "stdio", "none", "absent"). A network
+// line takes options after commas: "raw" or "telnet", and "escape".
+// Returns "" or what is wrong.
 std::string ParseLineSpec(std::string_view value, LineSpec& wanted);
 
 inline bool IsNetworkLine(const LineSpec& s) {

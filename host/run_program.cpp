@@ -16,6 +16,7 @@
 #include "host/settings.h"
 #include "host/sysop_terminal.h"
 #include "host/terminal.h"
+#include "host/terminal_sharing.h"
 #include "pc/boot.h"
 #include "pc/dos/dos.h"
 #include "pc/runtime/program.h"
@@ -108,16 +109,17 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)()) {
   for (char** e = envp; e && *e; ++e) environment.emplace_back(*e);
   const char* self = argc > 0 && argv[0] ? argv[0] : "program";
 
-  HostSettings settings;
-  std::vector<std::string> unknown;
-  std::string error =
-      ParseSettings(environment, HostFacts{isatty(STDOUT_FILENO) == 1}, settings, unknown);
+  // The lines first: whether one is on this terminal decides the screen.
+  SerialLineSettings lines;
+  std::string error = ParseSerialLineSettings(environment, lines);
   if (!error.empty()) {
     fprintf(stderr, "%s: %s\n", self, error.c_str());
     return kBadSettingsExitStatus;
   }
-  SerialLineSettings lines;
-  error = ParseSerialLineSettings(environment, lines);
+  HostSettings settings;
+  std::vector<std::string> unknown;
+  HostFacts facts{isatty(STDOUT_FILENO) == 1, LineOnSysopTerminal(lines)};
+  error = ParseSettings(environment, facts, settings, unknown);
   if (!error.empty()) {
     fprintf(stderr, "%s: %s\n", self, error.c_str());
     return kBadSettingsExitStatus;

@@ -58,6 +58,9 @@ std::string Absolute(const std::string& path) {
 std::string ParseScreen(std::string_view value, const HostFacts& facts, HostSettings& s) {
   if (value == "tty") {
     if (!facts.stdoutIsTerminal) return "'tty' needs standard output on a terminal";
+    if (!facts.callerLineOnTerminal.empty())
+      return "'tty' would give the caller's line " + facts.callerLineOnTerminal +
+             " the sysop's keyboard and screen (it is on this terminal); use none or dump:PATH";
     s.screen = ScreenMode::kTty;
     return {};
   }
@@ -175,7 +178,8 @@ char DriveLetter(std::string_view name) {
 
 std::string ParseSettings(const std::vector<std::string>& environment, const HostFacts& facts,
                           HostSettings& settings, std::vector<std::string>& unknownNames) {
-  settings.screen = facts.stdoutIsTerminal ? ScreenMode::kTty : ScreenMode::kNone;
+  bool terminalIsTheSysops = facts.stdoutIsTerminal && facts.callerLineOnTerminal.empty();
+  settings.screen = terminalIsTheSysops ? ScreenMode::kTty : ScreenMode::kNone;
   settings.config.drives[kDriveIndexC] = kHostRoot;
   for (const std::string& entry : environment) {
     std::string_view text = entry;

@@ -32,6 +32,9 @@ struct HostSettings {
 // What the parser needs to know about the host.
 struct HostFacts {
   bool stdoutIsTerminal = false;
+  // The setting of a caller's line on the sysop's terminal ("VPC_COM1"),
+  // or "": the sysop's screen and keyboard are then never that terminal.
+  std::string callerLineOnTerminal;
 };
 
 // Fills settings from NAME=value strings (the environment). Returns an empty

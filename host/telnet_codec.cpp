@@ -179,7 +179,6 @@ void TelnetDecode(TelnetState& t, const uint8_t* in, size_t size, std::string& d
           t.verb = b;
           t.parse = Parse::kOption;
         } else if (b == kTelnetSb) {
-          t.subLength = 0;
           t.parse = Parse::kSub;
         }
         // Every other command (NOP, GA, DM, AYT...) has nothing to do here.
@@ -189,10 +188,7 @@ void TelnetDecode(TelnetState& t, const uint8_t* in, size_t size, std::string& d
         t.parse = Parse::kData;
         break;
       case Parse::kSub:
-        if (b == kTelnetIac)
-          t.parse = Parse::kSubIac;
-        else if (++t.subLength > kTelnetMaxSubnegotiation)
-          t.parse = Parse::kData;
+        if (b == kTelnetIac) t.parse = Parse::kSubIac;
         break;
       case Parse::kSubIac:
         // IAC SE ends it; IAC IAC is a 255 inside it; anything else is a

@@ -2,7 +2,9 @@
 // option negotiation taken out of the stream, IAC doubled and undoubled,
 // and the text-path line endings of the network virtual terminal. Options
 // are negotiated by the RFC 1143 method, so no peer can make the two sides
-// loop; subnegotiations are skipped (none is understood) within a bound.
+// loop; subnegotiations are skipped (none is understood) up to their
+// IAC SE, whatever their length: nothing of them is kept, so none needs a
+// bound, and none of their bytes can reach the door as keystrokes.
 // A resumable state machine: input may be split at any byte.
 #pragma once
 #include <array>
@@ -24,10 +26,6 @@ constexpr uint8_t kTelnetOptionBinary = 0;
 constexpr uint8_t kTelnetOptionEcho = 1;
 constexpr uint8_t kTelnetOptionSuppressGoAhead = 3;
 
-// A subnegotiation longer than this is abandoned: its bytes are dropped and
-// the stream is data again, so a peer cannot swallow the session.
-constexpr size_t kTelnetMaxSubnegotiation = 1024;
-
 // RFC 1143: each side of each option is NO, YES, WANTNO or WANTYES, with a
 // queued request for the opposite while a WANT is answered.
 enum class TelnetQ : uint8_t { kNo, kYes, kWantNo, kWantYes };
@@ -42,7 +40,6 @@ struct TelnetState {
   enum class Parse : uint8_t { kData, kAfterCr, kIac, kOption, kSub, kSubIac };
   Parse parse = Parse::kData;
   uint8_t verb = 0;  // WILL, WONT, DO or DONT waiting for its option
-  size_t subLength = 0;
   std::array<TelnetOption, 256> options{};
 };
 

@@ -64,7 +64,8 @@ ModemSettings::ModemSettings() {
   for (const RegisterDefault& d : kRegisterDefaults) registers[size_t(d.reg)] = d.value;
 }
 
-Modem::Modem(std::unique_ptr<NetworkLine> network) : network_(std::move(network)) {
+Modem::Modem(std::unique_ptr<NetworkLine> network, ModemOptions options)
+    : network_(std::move(network)), options_(options) {
   lastPortByteNs_ = MachineNowNs() - GuardNs();
   if (network_) {
     network_->Attach(this);
@@ -162,7 +163,7 @@ void Modem::TrackEscape(uint8_t byte, int64_t nowNs) {
   uint8_t escape = Reg(kRegEscapeChar);
   int64_t sinceLast = nowNs - lastPortByteNs_;
   events_.Cancel(escapeEvent_);
-  if (escape > kEscapeDisabledAbove || byte != escape) {
+  if (!options_.escape || escape > kEscapeDisabledAbove || byte != escape) {
     escapeCount_ = 0;
     return;
   }

@@ -1,7 +1,7 @@
 // A Hayes-compatible modem between a serial port and a network line:
 // command mode with AT commands and result codes, online mode with the
-// "+++" escape between guard times, DCD following the call, DTR dropping
-// it, RING for incoming calls.
+// "+++" escape between guard times (when built with it), DCD following the
+// call, DTR dropping it, RING for incoming calls.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "pc/serial/device_events.h"
 #include "pc/serial/modem_commands.h"
+#include "pc/serial/modem_options.h"
 #include "pc/serial/modem_results.h"
 #include "pc/serial/network_line.h"
 #include "pc/serial/serial_line.h"
@@ -44,7 +45,7 @@ struct ModemSettings {
 
 class Modem : public SerialLine, public NetworkPeer {
  public:
-  explicit Modem(std::unique_ptr<NetworkLine> network);
+  explicit Modem(std::unique_ptr<NetworkLine> network, ModemOptions options = {});
   Modem(const Modem&) = delete;
   Modem& operator=(const Modem&) = delete;
   ~Modem() override;
@@ -104,6 +105,7 @@ class Modem : public SerialLine, public NetworkPeer {
   void UpdateInputs();
 
   std::unique_ptr<NetworkLine> network_;
+  ModemOptions options_;
   ModemSettings settings_;
   Mode mode_ = Mode::kCommand;
   bool connected_ = false;

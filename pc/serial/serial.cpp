@@ -84,9 +84,10 @@ SerialLine* BoundLine(int comIndex) {
   return s->lines[comIndex].get();
 }
 
-Modem* BindNetworkLine(int comIndex, std::unique_ptr<NetworkLine> network) {
+Modem* BindNetworkLine(int comIndex, std::unique_ptr<NetworkLine> network, ModemOptions options) {
   if (!PortEnd(comIndex)) return nullptr;
-  return static_cast<Modem*>(BindSerialLine(comIndex, std::make_unique<Modem>(std::move(network))));
+  return static_cast<Modem*>(
+      BindSerialLine(comIndex, std::make_unique<Modem>(std::move(network), options)));
 }
 
 void PresetComPort(int comIndex, const UartPreset& preset) {

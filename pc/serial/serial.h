@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "pc/serial/modem_options.h"
 #include "pc/serial/serial_line.h"
 #include "pc/serial/uart.h"
 
@@ -52,7 +53,8 @@ class NetworkLine;
 // Plugs a modem into COMn with the network line on its far side; a call
 // already up on the line finds the modem online with DCD high. Returns the
 // modem (owned by the machine), or nullptr when COMn has no port.
-Modem* BindNetworkLine(int comIndex, std::unique_ptr<NetworkLine> network);
+Modem* BindNetworkLine(int comIndex, std::unique_ptr<NetworkLine> network,
+                       ModemOptions options = {});
 
 // Programs speed, format and modem control as the BBS left them (on the
 // UART, and on the FOSSIL's port when there is one).

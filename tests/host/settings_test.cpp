@@ -17,9 +17,10 @@ struct Parsed {
   std::vector<std::string> unknown;
 };
 
-Parsed Parse(std::vector<std::string> env, bool tty = false) {
+Parsed Parse(std::vector<std::string> env, bool tty = false,
+             std::string callerLineOnTerminal = "") {
   Parsed p;
-  p.error = ParseSettings(env, HostFacts{tty}, p.settings, p.unknown);
+  p.error = ParseSettings(env, HostFacts{tty, callerLineOnTerminal}, p.settings, p.unknown);
   return p;
 }
 
@@ -36,6 +37,18 @@ TEST(Settings, DefaultsFollowTheTerminal) {
   EXPECT_EQ(onTerminal.settings.config.drives[2], "/");
   EXPECT_TRUE(onTerminal.unknown.empty());
   EXPECT_EQ(Parse({}, false).settings.screen, ScreenMode::kNone);
+}
+
+// A caller's line on this terminal: no sysop's screen there by default, and
+// none when asked for; a dump still can be.
+TEST(Settings, ACallerOnTheTerminalKeepsTheSysopsScreenOffIt) {
+  EXPECT_EQ(Parse({}, true, "VPC_COM1").settings.screen, ScreenMode::kNone);
+  Parsed asked = Parse({"VPC_SCREEN=tty"}, true, "VPC_COM2");
+  EXPECT_EQ(asked.error,
+            "VPC_SCREEN: 'tty' would give the caller's line VPC_COM2 the sysop's keyboard and "
+            "screen (it is on this terminal); use none or dump:PATH");
+  EXPECT_EQ(Parse({"VPC_SCREEN=dump:/tmp/screen.txt"}, true, "VPC_COM1").settings.screen,
+            ScreenMode::kDump);
 }
 
 struct GoodCase {

@@ -1,7 +1,11 @@
 // The VPC_COMn settings: what each value means and what a bad one says.
 #include "host/line_setup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "host/terminal_sharing.h"
 
 namespace host {
 namespace {
@@ -13,16 +17,20 @@ TEST(LineSpec, ParsesEveryKind) {
     const char* host;
     uint16_t port;
     bool telnet;
+    bool escape;  // the modem's "+++" escape: off unless asked for
   };
   const Case cases[] = {
-      {"none", LineSpec::Kind::kNone, "", 0, true},
-      {"absent", LineSpec::Kind::kAbsent, "", 0, true},
-      {"listen:0.0.0.0:2323", LineSpec::Kind::kListen, "0.0.0.0", 2323, true},
-      {"listen:[::1]:23,raw", LineSpec::Kind::kListen, "::1", 23, false},
-      {"tcp:bbs.example:23", LineSpec::Kind::kTcp, "bbs.example", 23, true},
-      {"tcp:10.0.0.1:6400,telnet", LineSpec::Kind::kTcp, "10.0.0.1", 6400, true},
-      {"fd:3,raw", LineSpec::Kind::kFd, "", 0, false},
-      {"stdio", LineSpec::Kind::kStdio, "", 0, true},
+      {"none", LineSpec::Kind::kNone, "", 0, true, false},
+      {"absent", LineSpec::Kind::kAbsent, "", 0, true, false},
+      {"listen:0.0.0.0:2323", LineSpec::Kind::kListen, "0.0.0.0", 2323, true, false},
+      {"listen:[::1]:23,raw", LineSpec::Kind::kListen, "::1", 23, false, false},
+      {"tcp:bbs.example:23", LineSpec::Kind::kTcp, "bbs.example", 23, true, false},
+      {"tcp:10.0.0.1:6400,telnet", LineSpec::Kind::kTcp, "10.0.0.1", 6400, true, false},
+      {"fd:3,raw", LineSpec::Kind::kFd, "", 0, false, false},
+      {"fd:3,escape", LineSpec::Kind::kFd, "", 0, true, true},
+      {"listen:[::1]:23,raw,escape", LineSpec::Kind::kListen, "::1", 23, false, true},
+      {"tcp:h:23,escape,raw", LineSpec::Kind::kTcp, "h", 23, false, true},
+      {"stdio", LineSpec::Kind::kStdio, "", 0, true, false},
   };
   for (const Case& c : cases) {
     LineSpec s;
@@ -31,6 +39,7 @@ TEST(LineSpec, ParsesEveryKind) {
     EXPECT_EQ(s.host, c.host) << c.value;
     EXPECT_EQ(s.port, c.port) << c.value;
     EXPECT_EQ(s.telnet, c.telnet) << c.value;
+    EXPECT_EQ(s.escape, c.escape) << c.value;
   }
   LineSpec s;
   EXPECT_EQ(ParseLineSpec("tty:/dev/pts/7,odd", s), "");  // a path may hold a comma
@@ -54,8 +63,12 @@ TEST(LineSpec, SaysWhatIsWrong) {
       {"tcp:host", "expected ADDRESS:PORT"},
       {"tcp:h:0", "'0' is not a port number (1 to 65535)"},
       {"fd:x", "'x' is not a descriptor number"},
-      {"tcp:h:23,fast", "unknown option 'fast' (raw or telnet)"},
+      {"tcp:h:23,fast", "unknown option 'fast' (raw, telnet or escape)"},
+      {"tcp:h:23,raw,fast", "unknown option 'fast' (raw, telnet or escape)"},
+      {"fd:3,", "unknown option '' (raw, telnet or escape)"},
+      {"fd:3,escape,", "unknown option '' (raw, telnet or escape)"},
       {"stdio,raw", "options are for network lines only"},
+      {"stdio,escape", "options are for network lines only"},
       {"none:1",
        "unknown line 'none:1' (none, absent, listen:ADDR:PORT, tcp:HOST:PORT, fd:N, "
        "tty:PATH or stdio)"},
@@ -107,6 +120,39 @@ TEST(SerialLineSettings, HardwareSettings) {
             "VPC_FOSSIL: 'yes' is neither on nor off");
   EXPECT_EQ(ParseSerialLineSettings({"VPC_UART=16750"}, settings),
             "VPC_UART: unknown UART '16750' (8250b, 16450, 16550 or 16550a)");
+}
+
+// Lines that would share standard input or output (the sysop's keyboard and
+// screen) with the caller, by descriptor or by the file behind it.
+TEST(SerialLineSettings, LinesOnTheSysopsDescriptorsAreFound) {
+  int sameAsOutput = dup(STDOUT_FILENO);
+  ASSERT_GE(sameAsOutput, 0);
+  int other[2];
+  ASSERT_EQ(pipe(other), 0);
+  struct Case {
+    std::vector<std::string> settings;
+    std::string found;
+  };
+  const Case cases[] = {
+      {{"VPC_COM1=stdio"}, "VPC_COM1"},
+      {{"VPC_COM1=none", "VPC_COM3=fd:0"}, "VPC_COM3"},
+      {{"VPC_COM2=fd:1,raw"}, "VPC_COM2"},
+      {{"VPC_COM1=fd:" + std::to_string(sameAsOutput)}, "VPC_COM1"},
+      {{"VPC_COM1=tty:/proc/self/fd/1"}, "VPC_COM1"},
+      {{"VPC_COM1=fd:" + std::to_string(other[0])}, ""},
+      {{"VPC_COM1=tty:/proc/self/fd/" + std::to_string(other[1]), "VPC_COM2=tcp:h:23",
+        "VPC_COM4=absent"},
+       ""},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    SerialLineSettings settings;
+    ASSERT_EQ(ParseSerialLineSettings(c.settings, settings), "");
+    EXPECT_EQ(LineOnSysopTerminal(settings), c.found) << c.settings.front();
+  }
+  close(sameAsOutput);
+  close(other[0]);
+  close(other[1]);
 }
 
 }  // namespace

@@ -128,16 +128,47 @@ TEST(TelnetCodec, EveryByteValueCrossesOnceBinaryIsAgreed) {
   EXPECT_EQ(Decode(receiver, wire).data, all);
 }
 
-TEST(TelnetCodec, SubnegotiationsAreSkippedWithinABound) {
-  TelnetState t;
-  Decoded d = Decode(t, "x" + Bytes({IAC, SB, TTYPE, 1, IAC, IAC, 7, IAC, SE}) + "y");
-  EXPECT_EQ(d.data, "xy");
-  EXPECT_EQ(d.reply, "");
-  // One that never ends is dropped after the bound (the byte past it
-  // too) and the stream goes on.
-  std::string endless = Bytes({IAC, SB}) + std::string(kTelnetMaxSubnegotiation, 'z');
-  d = Decode(t, endless + "tail");
-  EXPECT_EQ(d.data, "ail");
+// A subnegotiation is taken out of the stream up to its IAC SE, however
+// long it is and however the stream is cut: none of it reaches the door.
+TEST(TelnetCodec, SubnegotiationsAreSkippedWhateverTheirLength) {
+  struct Case {
+    const char* name;
+    std::string sub;  // between IAC SB and IAC SE
+  };
+  const Case cases[] = {
+      {"short, with a doubled IAC", Bytes({TTYPE, 1, IAC, IAC, 7})},
+      {"1,100 bytes", Bytes({TTYPE, 0}) + std::string(1100, 'Q')},
+      {"64 KiB with doubled IACs", Bytes({TTYPE, 0}) +
+                                       [] {
+                                         std::string s;
+                                         for (int i = 0; i < 16384; ++i)
+                                           s += "Q" + Bytes({IAC, IAC}) + "q";
+                                         return s;
+                                       }()},
+  };
+  for (const Case& c : cases) {
+    const std::string wire = "x" + Bytes({IAC, SB}) + c.sub + Bytes({IAC, SE}) + "ok\r";
+    TelnetState whole;
+    Decoded d = Decode(whole, wire);
+    EXPECT_EQ(d.data, "xok\r") << c.name;
+    EXPECT_EQ(d.reply, "") << c.name;
+    // Cut in two anywhere near the ends and in the middle, and fed in
+    // segments of a few bytes.
+    for (size_t cut : {size_t(1), size_t(2), size_t(3), size_t(4), wire.size() / 2, wire.size() - 5,
+                       wire.size() - 4, wire.size() - 3}) {
+      TelnetState t;
+      std::string data = Decode(t, wire.substr(0, cut)).data;
+      data += Decode(t, wire.substr(cut)).data;
+      EXPECT_EQ(data, "xok\r") << c.name << ", cut at " << cut;
+    }
+    for (size_t segment : {size_t(1), size_t(7), size_t(1024)}) {
+      TelnetState t;
+      std::string data;
+      for (size_t at = 0; at < wire.size(); at += segment)
+        data += Decode(t, wire.substr(at, segment)).data;
+      EXPECT_EQ(data, "xok\r") << c.name << ", segments of " << segment;
+    }
+  }
 }
 
 }  // namespace

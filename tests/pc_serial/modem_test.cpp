@@ -13,7 +13,8 @@ constexpr int64_t kSecond = kNsPerSecond;
 class ModemTest : public UartFixture {
  protected:
   void SetUp() override { Start(false); }
-  void Start(bool callerOnline) {
+  // The Hayes modem, "+++" escape on, unless options say otherwise.
+  void Start(bool callerOnline, ModemOptions options = {.escape = true}) {
     MachineConfig config;
     config.clock.mode = ClockMode::kManual;
     config.uartType = UartType::k16450;
@@ -22,7 +23,7 @@ class ModemTest : public UartFixture {
     InstallSerial();
     auto owned = std::make_unique<ScriptedNetwork>(callerOnline);
     net = owned.get();
-    modem = BindNetworkLine(0, std::move(owned));
+    modem = BindNetworkLine(0, std::move(owned), options);
     ASSERT_NE(modem, nullptr);
   }
   void Type(std::string_view text) {
@@ -124,6 +125,46 @@ TEST_F(ModemTest, EscapeNeedsGuardTimesAroundThePluses) {
   Type("+++");
   Step(200'000'000);
   EXPECT_FALSE(modem->online());
+}
+
+// The escape needs both: the modem built with it, and S2 at 127 or below.
+// Built without it, AT&F does not bring it back.
+TEST_F(ModemTest, EscapeOnlyWhenBuiltWithItAndS2Allows) {
+  auto guardedPluses = [&] {
+    Step(kSecond);
+    Type("+++");
+    Step(2 * kSecond);
+  };
+  Start(false, ModemOptions{});
+  Out(kUartModemControl, kMcrDtr | kMcrRts);
+  Command("ATE0&D1\r");
+  net->Call();
+  Read();
+  EXPECT_EQ(Command("ATA\r"), "\r\nCONNECT 38400\r\n");
+  guardedPluses();
+  EXPECT_TRUE(modem->online());
+  EXPECT_EQ(Read(), "");
+  EXPECT_EQ(net->TakeSent(), "+++");
+  // Back to command mode by DTR (&D1), factory settings, online again.
+  Out(kUartModemControl, kMcrRts);
+  Out(kUartModemControl, kMcrDtr | kMcrRts);
+  EXPECT_FALSE(modem->online());
+  EXPECT_EQ(Read(), "\r\nOK\r\n");
+  EXPECT_EQ(Command("AT&F\r"), "\r\nOK\r\n");  // echoed only from now on
+  EXPECT_EQ(Command("ATO\r"), "ATO\r\r\nCONNECT 38400\r\n");
+  guardedPluses();
+  EXPECT_TRUE(modem->online());
+  EXPECT_EQ(Read(), "");
+
+  // Built with it: S2 above 127 turns it off, as on a Hayes modem.
+  Start(true);
+  guardedPluses();
+  EXPECT_FALSE(modem->online());
+  EXPECT_EQ(Read(), "\r\nOK\r\n");
+  EXPECT_EQ(Command("ATS2=128O\r"), "ATS2=128O\r\r\nCONNECT 38400\r\n");
+  guardedPluses();
+  EXPECT_TRUE(modem->online());
+  EXPECT_EQ(Read(), "");
 }
 
 TEST_F(ModemTest, HangUpDropsCarrier) {

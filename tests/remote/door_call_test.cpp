@@ -14,6 +14,7 @@ namespace remotetest {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 constexpr int kNode = 1;
 constexpr const char* kLastFrame =
@@ -95,6 +96,51 @@ TEST(DoorCall, CursorKeysWorkWhetherWholeOrSplit) {
   screen.WaitForClose(2s);
   EXPECT_EQ(call.folder.LastWallLine(), "XbcQ") << screen.seen().substr(screen.seen().size() - 200);
   EndCall(call);
+}
+
+// A terminal-type subnegotiation far longer than any real one, sent at the
+// prompt: it is taken out of the stream, and only what follows its end is
+// the caller's line.
+TEST(DoorCall, AnOverlongSubnegotiationIsNoInput) {
+  DoorCall call;
+  StartCall(call);
+  CallerScreen screen(call.pair.caller);
+  ASSERT_TRUE(AtPrompt(screen)) << screen.seen();
+  // IAC SB TERMINAL-TYPE IS, 1,100 bytes, IAC SE (RFC 1091).
+  const std::string sub = "\xff\xfa\x18"s + '\0' + std::string(1100, 'Q') + "\xff\xf0";
+  ASSERT_TRUE(screen.Send(sub + "ok\r"));
+  ASSERT_EQ(WaitForExit(call.door), 0);
+  EXPECT_EQ(call.folder.LastWallLine(), "ok");
+  EndCall(call);
+}
+
+// A caller types "+++" with a pause of more than the modem's guard time
+// (S12: 50 fiftieths, 1 s) on both sides, and the door echoes it so. On a
+// network line that echo is only text: the call stays up and the line
+// editor takes what follows. With ",escape" the modem escapes as a Hayes
+// modem does: its "OK" ends the line, and what the caller types next does
+// not reach the door.
+TEST(DoorCall, PlusesEchoedBetweenPausesAreTextUnlessTheEscapeIsOn) {
+  constexpr auto kMoreThanTheGuardTime = 1500ms;
+  for (bool escape : {false, true}) {
+    const char* line = escape ? "fd:3,escape: " : "fd:3: ";
+    DoorCall call;
+    // A later setting of the same name wins over StartCall's own.
+    StartCall(call, {escape ? "VPC_COM1=fd:3,escape" : "VPC_COM1=fd:3"});
+    CallerScreen screen(call.pair.caller);
+    ASSERT_TRUE(AtPrompt(screen)) << line << screen.seen();
+    std::this_thread::sleep_for(kMoreThanTheGuardTime);
+    size_t mark = screen.seen().size();
+    ASSERT_TRUE(screen.Send("+++"));
+    ASSERT_TRUE(screen.WaitFor("+++")) << line << "the echo";
+    EXPECT_NE(screen.seen().find("+++", mark), std::string::npos) << line;
+    std::this_thread::sleep_for(kMoreThanTheGuardTime);
+    ASSERT_TRUE(screen.Send("ok\r"));
+    ASSERT_EQ(WaitForExit(call.door), 0) << line;
+    EXPECT_EQ(call.folder.LastWallLine(), escape ? "+++" : "+++ok") << line;
+    EXPECT_FALSE(screen.closed()) << line;
+    EndCall(call);
+  }
 }
 
 // The caller goes away: at the prompt, in the middle of the wall's output

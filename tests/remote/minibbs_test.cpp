@@ -20,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -117,11 +118,16 @@ struct CallResult {
   std::string seen;
 };
 
+// A telnet client's answer to minibbs's offers to echo and to suppress
+// go-ahead (IAC DO ECHO, IAC DO SUPPRESS-GO-AHEAD).
+const std::string kTelnetAnswer = "\xff\xfd\x01\xff\xfd\x03";
+
 // One caller's whole visit: name, the wall, a line, back at the board, bye.
-// With a rendezvous, the caller waits at the prompt until all are there; it
-// arrives there even when its visit went wrong before.
-CallResult Visit(const Minibbs& bbs, const std::string& name, const std::string& line,
-                 Rendezvous* atPrompt = nullptr) {
+// Without a name (a board with --guests) the caller's terminal answers the
+// telnet offers instead. With a rendezvous, the caller waits at the prompt
+// until all are there; it arrives there even when its visit went wrong before.
+CallResult Visit(const Minibbs& bbs, const std::optional<std::string>& name,
+                 const std::string& line, Rendezvous* atPrompt = nullptr) {
   CallResult result;
   int fd = bbs.Connect();
   if (fd < 0) {
@@ -129,7 +135,8 @@ CallResult Visit(const Minibbs& bbs, const std::string& name, const std::string&
     return result;
   }
   CallerScreen screen(fd);
-  result.named = screen.WaitFor("Your name") && screen.Send(name + "\r\n");
+  result.named = name ? screen.WaitFor("Your name") && screen.Send(*name + "\r\n")
+                      : screen.Send(kTelnetAnswer);
   result.atPrompt = result.named && screen.WaitFor(kLastFrame, 30s) && screen.WaitFor(">");
   result.together = atPrompt == nullptr || atPrompt->ArriveAndWait();
   if (result.atPrompt) screen.Send(line + "\r");
@@ -188,9 +195,12 @@ TEST(Minibbs, ACallerFindingEveryNodeBusyIsTurnedAway) {
   NodeFolder folder;
   Minibbs bbs(folder, {"--nodes", "1"});
   ASSERT_NE(bbs.port(), 0);
+  // The first caller is in the door: only then is the node taken.
   int first = bbs.Connect();
   CallerScreen firstScreen(first);
   ASSERT_TRUE(firstScreen.WaitFor("Your name"));
+  ASSERT_TRUE(firstScreen.Send("First\r\n"));
+  ASSERT_TRUE(firstScreen.WaitFor(kLastFrame, 30s)) << firstScreen.seen();
   int second = bbs.Connect();
   CallerScreen secondScreen(second);
   EXPECT_TRUE(secondScreen.WaitFor("All nodes are busy; please call again later."));
@@ -214,11 +224,44 @@ TEST(Minibbs, ItsDoorsEndWhenItEnds) {
   ASSERT_NE(bbs->port(), 0);
   int fd = bbs->Connect();
   CallerScreen screen(fd);
+  ASSERT_TRUE(screen.Send(kTelnetAnswer));
   ASSERT_TRUE(screen.WaitFor(kLastFrame)) << screen.seen();
   ASSERT_TRUE(screen.WaitFor(">"));
   bbs.reset();  // minibbs ends while the door waits for the caller
   EXPECT_TRUE(screen.WaitForClose()) << "the door still holds the caller";
   close(fd);
+}
+
+// Connections that send nothing hold no node: with both nodes of a
+// two-node board "taken" by them, a caller still gets the door. They are
+// dropped once the time to log in (given short here) is up: on a board
+// that asks names, no name; with --guests, no answer to the telnet offers
+// and no byte.
+TEST(Minibbs, SilentConnectionsHoldNoNodeAndAreDropped) {
+  for (bool guests : {false, true}) {
+    const char* board = guests ? "--guests: " : "names: ";
+    NodeFolder folder;
+    std::vector<std::string> args = {"--nodes", "2", "--login-seconds", "1"};
+    if (guests) args.push_back("--guests");
+    Minibbs bbs(folder, args);
+    ASSERT_NE(bbs.port(), 0) << board;
+    std::vector<int> silent = {bbs.Connect(), bbs.Connect()};
+    std::vector<CallerScreen> silentScreens;
+    for (int fd : silent) {
+      silentScreens.emplace_back(fd);
+      // minibbs has taken the connection on: it greets it.
+      ASSERT_TRUE(silentScreens.back().WaitFor("Welcome to minibbs")) << board;
+    }
+    CallResult caller =
+        Visit(bbs, guests ? std::nullopt : std::optional<std::string>("Caller"), "got a node");
+    EXPECT_TRUE(caller.goodbye) << board << caller.seen;
+    EXPECT_EQ(folder.LastWallLine(), "got a node") << board;
+    for (CallerScreen& screen : silentScreens) {
+      EXPECT_TRUE(screen.WaitForClose(10s)) << board << "a silent connection stays";
+      EXPECT_NE(screen.seen().find("Time is up; please call again."), std::string::npos) << board;
+    }
+    for (int fd : silent) close(fd);
+  }
 }
 
 // tmux on a private server socket: the caller's terminal, 80 by 25.

@@ -5,7 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -18,12 +21,17 @@ namespace minibbs {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Telnet: the board echoes and the caller's terminal sends each key as it
 // is typed (RFC 857, RFC 858).
 constexpr char kCharacterMode[] = "\xff\xfb\x01\xff\xfb\x03";
 constexpr int kNameLength = 30;  // the drop file's user name
-// A caller who types nothing for this long at a minibbs prompt is dropped.
-constexpr int kPromptTimeoutMs = 5 * 60 * 1000;
+// A caller who answers nothing for this long at the prompt after the door
+// is dropped.
+constexpr auto kAgainPromptTime = std::chrono::minutes(5);
+// A caller who takes none of what minibbs sends for this long is gone.
+constexpr int kSendTimeoutMs = 5 * 60 * 1000;
 
 std::mutex logMutex;
 
@@ -34,7 +42,7 @@ bool SendText(int fd, const std::string& text) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p{fd, POLLOUT, 0};
-      if (poll(&p, 1, kPromptTimeoutMs) <= 0) return false;
+      if (poll(&p, 1, kSendTimeoutMs) <= 0) return false;
       continue;
     }
     if (n <= 0) return false;
@@ -43,20 +51,49 @@ bool SendText(int fd, const std::string& text) {
   return true;
 }
 
-// The next character the caller types, or nothing when the caller is gone
-// or silent too long.
-std::optional<int> ReadCharacter(int fd, CallerInput& input) {
+// Milliseconds to the deadline for poll, 0 when it has passed.
+int MsUntil(Clock::time_point deadline) {
+  int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return int(std::clamp<int64_t>(left, 0, INT_MAX));
+}
+
+// Waits for a byte from the caller until the deadline; false when the
+// caller is gone or the deadline has passed (also while bytes keep coming).
+bool WaitForByte(int fd, Clock::time_point deadline) {
   for (;;) {
+    if (Clock::now() >= deadline) return false;
     pollfd p{fd, POLLIN, 0};
-    int ready = poll(&p, 1, kPromptTimeoutMs);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return std::nullopt;
+    int ready = poll(&p, 1, MsUntil(deadline));
+    // A time-out may come a little early: the deadline decides.
+    if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+    return ready > 0;
+  }
+}
+
+// The next character the caller types, or nothing when the caller is gone
+// or the deadline has passed.
+std::optional<int> ReadCharacter(int fd, CallerInput& input, Clock::time_point deadline) {
+  for (;;) {
+    if (!WaitForByte(fd, deadline)) return std::nullopt;
     uint8_t byte;
     ssize_t n = recv(fd, &byte, 1, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return std::nullopt;
     int character = FeedCallerByte(input, byte);
     if (character != kNone) return character;
+  }
+}
+
+// On a board without names: a terminal is there once it has answered the
+// telnet offers or the caller has typed, before the deadline. What came
+// stays for the door.
+bool CallerIsThere(int fd, Clock::time_point deadline) {
+  for (;;) {
+    if (!WaitForByte(fd, deadline)) return false;
+    uint8_t byte;
+    ssize_t n = recv(fd, &byte, 1, MSG_PEEK);
+    if (n < 0 && errno == EINTR) continue;
+    return n == 1;
   }
 }
 
@@ -71,11 +108,13 @@ void TakeLineEndRest(int fd, CallerInput& input) {
   }
 }
 
-std::optional<std::string> ReadLine(int fd, CallerInput& input, size_t maxLength) {
+// A line typed and ended with Enter before the deadline.
+std::optional<std::string> ReadLine(int fd, CallerInput& input, size_t maxLength,
+                                    Clock::time_point deadline) {
   LineEditor line;
   line.maxLength = maxLength;
   while (!line.done) {
-    std::optional<int> character = ReadCharacter(fd, input);
+    std::optional<int> character = ReadCharacter(fd, input, deadline);
     if (!character) return std::nullopt;
     if (!SendText(fd, EditLine(line, *character))) return std::nullopt;
   }
@@ -117,23 +156,48 @@ bool CallDoor(const Board& board, int fd, int node, const std::string& name) {
                           std::to_string(level) + ", " + minutes + " minutes left.\r\n");
 }
 
-void ServeOnNode(const Board& board, int fd, int node) {
-  CallerInput input;
-  if (!SendText(
-          fd, std::string(kCharacterMode) + "\r\nWelcome to minibbs, " + NodeName(node) + ".\r\n"))
-    return;
-  std::string name;
+void TurnAway(int fd) {
+  Log("all nodes busy, a caller is turned away");
+  SendText(fd, "All nodes are busy; please call again later.\r\n");
+}
+
+// The caller's name, "" for a guest name; nothing when the caller is gone
+// or did not log in in time.
+std::optional<std::string> LogIn(const Board& board, int fd, CallerInput& input) {
+  Clock::time_point deadline = Clock::now() + std::chrono::seconds(LoginSeconds(board.options));
+  if (!SendText(fd, std::string(kCharacterMode) + "\r\nWelcome to minibbs.\r\n"))
+    return std::nullopt;
+  std::optional<std::string> name = "";
   if (board.options.askNames) {
-    if (!SendText(fd, "Your name (Enter for a guest name): ")) return;
-    std::optional<std::string> typed = ReadLine(fd, input, kNameLength);
-    if (!typed) return;
-    name = Trimmed(*typed);
+    if (!SendText(fd, "Your name (Enter for a guest name): ")) return std::nullopt;
+    name = ReadLine(fd, input, kNameLength, deadline);
+    if (name) return Trimmed(*name);
+  } else if (CallerIsThere(fd, deadline)) {
+    return name;
   }
-  if (name.empty()) name = "Guest " + std::to_string(node);
+  if (Clock::now() >= deadline) {
+    Log("a caller did not log in in time and is dropped");
+    SendText(fd, "\r\nTime is up; please call again.\r\n");
+  }
+  return std::nullopt;
+}
+
+void ServeOnBoard(const Board& board, int fd) {
+  CallerInput input;
+  std::optional<std::string> login = LogIn(board, fd, input);
+  if (!login) return;
+  std::string name = *login;
   for (;;) {
-    if (!CallDoor(board, fd, node, name)) return;
+    // The node is the caller's only while the door runs.
+    int node = board.nodes->Take();
+    if (node == 0) return TurnAway(fd);
+    if (name.empty()) name = "Guest " + std::to_string(node);
+    bool stays = CallDoor(board, fd, node, name);
+    Log(NodeName(node) + ": free again");
+    board.nodes->Give(node);
+    if (!stays) return;
     if (!SendText(fd, "Open the door again (y/N)? ")) return;
-    std::optional<std::string> answer = ReadLine(fd, input, 1);
+    std::optional<std::string> answer = ReadLine(fd, input, 1, Clock::now() + kAgainPromptTime);
     if (!answer || (*answer != "y" && *answer != "Y")) break;
   }
   SendText(fd, "Goodbye.\r\n");
@@ -148,15 +212,12 @@ void Log(const std::string& line) {
 }
 
 void ServeCaller(const Board& board, int fd) {
-  int node = board.nodes->Take();
-  if (node == 0) {
-    Log("all nodes busy, a caller is turned away");
-    SendText(fd, "All nodes are busy; please call again later.\r\n");
-  } else {
-    ServeOnNode(board, fd, node);
-    Log(NodeName(node) + ": free again");
-    board.nodes->Give(node);
-  }
+  // Told at once when no node is free; else a node is taken only when the
+  // door is about to start, so callers still logging in hold none.
+  if (board.nodes->AnyFree())
+    ServeOnBoard(board, fd);
+  else
+    TurnAway(fd);
   close(fd);
 }
 

@@ -1,4 +1,4 @@
-// One caller from connect to hang-up: a node, a name, the door, and back.
+// One caller from connect to hang-up: a name, a node for the door, and back.
 #pragma once
 #include <string>
 #include <vector>

@@ -13,6 +13,14 @@ int NodePool::Take() {
   return 0;
 }
 
+bool NodePool::AnyFree() {
+  std::lock_guard lock(mutex_);
+  for (bool busy : busy_) {
+    if (!busy) return true;
+  }
+  return false;
+}
+
 void NodePool::Give(int node) {
   std::lock_guard lock(mutex_);
   if (node >= 1 && size_t(node) <= busy_.size()) busy_[size_t(node) - 1] = false;

@@ -1,4 +1,4 @@
-// The BBS's nodes: each caller holds one from connect to hang-up.
+// The BBS's nodes: a caller holds one while its door runs.
 #pragma once
 #include <mutex>
 #include <vector>
@@ -10,6 +10,7 @@ class NodePool {
   explicit NodePool(int nodes) : busy_(size_t(nodes), false) {}
   // The lowest free node (1-based), or 0 when all are busy.
   int Take();
+  bool AnyFree();
   void Give(int node);
 
  private:

@@ -9,6 +9,7 @@ namespace minibbs {
 namespace {
 
 constexpr int kMaxMinutes = 32767;  // the drop file keeps a signed word
+constexpr int kMaxLoginSeconds = 3600;
 
 bool ParseNumber(const std::string& text, int low, int high, int& out) {
   std::optional<int64_t> value = pc::ParseInteger(text, low, high);
@@ -35,6 +36,7 @@ bool ParseListen(const std::string& text, Options& options) {
 const char kUsage[] =
     "usage: minibbs [--listen ADDR:PORT] [--nodes N] [--dir DIR] [--door PATH]\n"
     "               [--minutes M] [--fossil] [--paced] [--guests]\n"
+    "               [--login-seconds S]\n"
     "Plays the BBS for telnet callers: each gets a free node, its drop file and\n"
     "configuration in DIR, and the door on COM1; back at the BBS after the door.\n"
     "  --listen ADDR:PORT  where callers connect (127.0.0.1:2323; port 0: any)\n"
@@ -44,7 +46,14 @@ const char kUsage[] =
     "  --minutes M         time limit of a call (30)\n"
     "  --fossil            the door drives the line through a resident FOSSIL\n"
     "  --paced             the serial line keeps its speed (38400 bps)\n"
-    "  --guests            no name is asked; callers are Guest 1, Guest 2...\n";
+    "  --guests            no name is asked; callers are Guest 1, Guest 2...\n"
+    "  --login-seconds S   time from connecting to give a name (60), with --guests\n"
+    "                      to send anything (10); a caller who has not is dropped\n";
+
+int LoginSeconds(const Options& options) {
+  if (options.loginSeconds) return *options.loginSeconds;
+  return options.askNames ? kNameSeconds : kGuestSeconds;
+}
 
 std::string ParseOptions(const std::vector<std::string>& args, Options& options) {
   for (size_t i = 0; i < args.size(); ++i) {
@@ -71,6 +80,11 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
     } else if (arg == "--minutes") {
       if (!value(text) || !ParseNumber(text, 0, kMaxMinutes, options.minutes))
         return "--minutes wants a number from 0 to 32767";
+    } else if (arg == "--login-seconds") {
+      int seconds = 0;
+      if (!value(text) || !ParseNumber(text, 1, kMaxLoginSeconds, seconds))
+        return "--login-seconds wants a number from 1 to 3600";
+      options.loginSeconds = seconds;
     } else if (arg == "--dir") {
       if (!value(options.directory)) return "--dir wants a directory";
     } else if (arg == "--door") {
