@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "host/drive_host_folder.h"
 #include "pc/core/machine.h"
 #include "pc/core/memory.h"
 #include "pc/core/regs.h"
 #include "pc/dos/dos.h"
+#include "pc/dos/memory_drive.h"
 
 namespace dostest {
 
@@ -119,15 +121,16 @@ inline uint16_t Close(int handle) {
   return r.carry() ? r.ax : 0;
 }
 
-// A machine on a manual clock with DOS on a scratch folder as drive D: (and
-// the current drive), C: left at the host root.
-class DosTest : public ::testing::Test {
+// A machine on a manual clock with DOS on drive D: (the current drive), C:
+// at the host root, and a program loaded.
+class DosMachineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::MachineConfig config;
     config.clock.mode = pc::ClockMode::kManual;
     config.clock.startLocalSeconds = pc::DaysFromCivil(2026, 12, 22) * 86400 + 12 * 3600;
-    config.drives[kDriveD] = folder.path;
+    host::PutHostRootOnDriveC(config);
+    config.drives[kDriveD] = MakeDriveD();
     Configure(config);
     pc::ResetMachine(config);
     pc::InstallDos();
@@ -137,9 +140,26 @@ class DosTest : public ::testing::Test {
     r.dx = kDriveD;
     pc::MsDos(r);
   }
+  virtual std::shared_ptr<pc::DosDrive> MakeDriveD() = 0;
   virtual void Configure(pc::MachineConfig&) {}
+};
+
+// D: on a scratch host folder.
+class DosTest : public DosMachineTest {
+ protected:
+  std::shared_ptr<pc::DosDrive> MakeDriveD() override {
+    return host::MakeHostFolderDrive(folder.path);
+  }
 
   ScratchFolder folder;
+};
+
+// D: in memory, where a host folder is not the point.
+class MemoryDosTest : public DosMachineTest {
+ protected:
+  std::shared_ptr<pc::DosDrive> MakeDriveD() override { return drive; }
+
+  std::shared_ptr<pc::MemoryDrive> drive = std::make_shared<pc::MemoryDrive>();
 };
 
 }  // namespace dostest
