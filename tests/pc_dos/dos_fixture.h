@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,5 +162,43 @@ class MemoryDosTest : public DosMachineTest {
 
   std::shared_ptr<pc::MemoryDrive> drive = std::make_shared<pc::MemoryDrive>();
 };
+
+// The same test on either kind of drive D:: a scratch host folder or a
+// drive in memory, each set up through its own means.
+enum class DriveKind { kHostFolder, kMemory };
+
+class EitherDriveTest : public DosMachineTest, public ::testing::WithParamInterface<DriveKind> {
+ protected:
+  std::shared_ptr<pc::DosDrive> MakeDriveD() override {
+    if (GetParam() == DriveKind::kMemory) return memory;
+    return host::MakeHostFolderDrive(folder.path);
+  }
+  // Paths divided by "/", as the drive spells them.
+  void PutFile(const std::string& path, const std::string& bytes) {
+    if (GetParam() == DriveKind::kMemory) return memory->PutFile(path, bytes);
+    WriteHostFile(folder / path, bytes);
+  }
+  void PutFolder(const std::string& path) {
+    if (GetParam() == DriveKind::kMemory) return memory->PutFolder(path);
+    std::filesystem::create_directories(folder / path);
+  }
+  // The file's bytes, or nothing when there is no such file.
+  std::optional<std::string> FileBytes(const std::string& path) {
+    if (GetParam() == DriveKind::kMemory) return memory->FileBytes(path);
+    if (!std::filesystem::is_regular_file(folder / path)) return std::nullopt;
+    return ReadHostFile(folder / path);
+  }
+
+  ScratchFolder folder;
+  std::shared_ptr<pc::MemoryDrive> memory = std::make_shared<pc::MemoryDrive>();
+};
+
+inline std::string DriveKindName(const ::testing::TestParamInfo<DriveKind>& info) {
+  return info.param == DriveKind::kMemory ? "Memory" : "HostFolder";
+}
+
+#define INSTANTIATE_ON_EITHER_DRIVE(suite) \
+  INSTANTIATE_TEST_SUITE_P(                \
+      Drives, suite, ::testing::Values(DriveKind::kHostFolder, DriveKind::kMemory), DriveKindName)
 
 }  // namespace dostest
