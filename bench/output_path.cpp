@@ -13,6 +13,7 @@
 #include "doorkit/output/colour_codes.h"
 #include "doorkit/output/output.h"
 #include "doorkit/session.h"
+#include "host/drive_host_folder.h"
 #include "pc/boot.h"
 #include "pc/crt/console.h"
 
@@ -32,6 +33,7 @@ std::vector<std::string> WallText() {
 
 void BootForBenchmark() {
   pc::MachineConfig config;
+  host::PutHostRootOnDriveC(config);
   config.clock.mode = pc::ClockMode::kManual;
   pc::BootMachine(config);
   pc::InitConsoleRuntime();

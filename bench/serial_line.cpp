@@ -31,6 +31,7 @@
 
 #include "comm/port.h"
 #include "comm/uart_driver.h"
+#include "host/drive_host_folder.h"
 #include "host/line_setup.h"
 #include "host/poller.h"
 #include "pc/boot.h"
@@ -62,6 +63,7 @@ struct Line {
   bool Open(bool paced) {
     host::ClearPoller();
     pc::MachineConfig config;
+    host::PutHostRootOnDriveC(config);
     config.uartPacing = paced;
     pc::BootMachine(config);
     pc::InstallSerial();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/drive_host_folder.h"
 #include "pc/boot.h"
 #include "pc/crt/console.h"
 #include "pc/dos/dos.h"
@@ -27,6 +28,7 @@ inline void Boot() {
   static unsigned runs = 0;
   if (runs++ % kRunsPerMachine != 0) return;
   pc::MachineConfig config;
+  host::PutHostRootOnDriveC(config);
   config.clock.mode = pc::ClockMode::kManual;
   pc::BootMachine(config);
   pc::LoadProgram({"C:\\DOOR.EXE"}, {"PCEXPRESS=" + Folder().string()});

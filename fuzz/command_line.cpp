@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "doorkit/session.h"
+#include "host/drive_host_folder.h"
 #include "pc/boot.h"
 #include "pc/crt/console.h"
 #include "pc/dos/dos.h"
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool booted = false;
   if (!booted) {
     pc::MachineConfig config;
+    host::PutHostRootOnDriveC(config);
     config.clock.mode = pc::ClockMode::kManual;
     pc::BootMachine(config);
     booted = true;

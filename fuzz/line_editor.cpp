@@ -9,6 +9,7 @@
 #include "console/ansi_emulator.h"
 #include "doorkit/output/output.h"
 #include "doorkit/session.h"
+#include "host/drive_host_folder.h"
 #include "pc/boot.h"
 #include "pc/crt/console.h"
 
@@ -29,6 +30,7 @@ uint8_t FuzzKey() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool booted = [] {
     pc::MachineConfig config;
+    host::PutHostRootOnDriveC(config);
     config.clock.mode = pc::ClockMode::kManual;
     pc::BootMachine(config);
     pc::InitConsoleRuntime();

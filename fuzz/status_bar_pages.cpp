@@ -13,6 +13,7 @@
 #include "doorkit/session.h"
 #include "doorkit/sysop/status_bar.h"
 #include "doorkit/sysop/sysop_actions.h"
+#include "host/drive_host_folder.h"
 #include "pc/bios/bios.h"
 #include "pc/core/machine.h"
 #include "pc/core/memory.h"
@@ -33,6 +34,7 @@ void Boot() {
   static unsigned runs = 0;
   if (runs++ % kRunsPerMachine != 0) return;
   pc::MachineConfig config;
+  host::PutHostRootOnDriveC(config);
   config.clock.mode = pc::ClockMode::kManual;
   pc::ResetMachine(config);
   pc::InstallBios();

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "host/drive_host_folder.h"
 #include "host/line_setup.h"
 #include "host/poller.h"
+#include "host/runtime_traps.h"
 #include "host/screen_dump.h"
 #include "host/screen_text.h"
 #include "host/settings.h"
@@ -133,6 +135,7 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)()) {
 
   // Descriptors are registered from here on (the terminal, serial lines).
   ClearPoller();
+  PutHostFolderDrives(settings.config, settings.driveFolders);
   pc::BootMachine(settings.config);
   std::vector<std::string> args{DosProgramName(self)};
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
@@ -154,6 +157,7 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)()) {
   exitHookSet = true;
   if (!AttachScreen(settings, self)) return kBadSettingsExitStatus;
 
+  UseRuntimeTraps();
   int level = pc::RunProgram(programMain);
 
   DetachScreen(settings, self);

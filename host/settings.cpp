@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/clock_setting.h"
+#include "host/drive_host_folder.h"
 #include "pc/bios/key_script.h"
 
 namespace host {
@@ -20,7 +21,6 @@ constexpr std::string_view kDumpPrefix = "dump:";
 constexpr char kFirstHostDrive = 'C';
 constexpr char kLastHostDrive = 'Z';
 constexpr int kDriveIndexC = 2;
-constexpr char kHostRoot[] = "/";
 constexpr int kFirstDosMajor = 2;
 constexpr int kLastDosMajor = 9;
 constexpr int kMaxDosMinor = 99;
@@ -160,7 +160,7 @@ std::string ParseDrive(char letter, std::string_view value, HostSettings& s) {
   std::string folder(value);
   if (folder.empty()) return "needs the host folder of the drive";
   if (!IsDirectory(folder)) return "'" + folder + "' is not a folder";
-  s.config.drives[size_t(letter - 'A')] = Absolute(folder);
+  s.driveFolders[size_t(letter - 'A')] = Absolute(folder);
   return {};
 }
 
@@ -180,7 +180,7 @@ std::string ParseSettings(const std::vector<std::string>& environment, const Hos
                           HostSettings& settings, std::vector<std::string>& unknownNames) {
   bool terminalIsTheSysops = facts.stdoutIsTerminal && facts.callerLineOnTerminal.empty();
   settings.screen = terminalIsTheSysops ? ScreenMode::kTty : ScreenMode::kNone;
-  settings.config.drives[kDriveIndexC] = kHostRoot;
+  settings.driveFolders[kDriveIndexC] = kHostRootFolder;
   for (const std::string& entry : environment) {
     std::string_view text = entry;
     size_t equals = text.find('=');

@@ -2,6 +2,7 @@
 // once before the machine is built. They fill the machine's configuration
 // and the few choices that belong to the host side alone.
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,10 @@ enum class SoundMode {
 };
 
 struct HostSettings {
-  pc::MachineConfig config;
+  pc::MachineConfig config;  // its drives are made from driveFolders as the machine starts
+  // The host folder of each drive A: .. Z: (VPC_DRIVE_x; C: the host root
+  // unless given); empty: no such drive.
+  std::array<std::string, 26> driveFolders{};
   ScreenMode screen = ScreenMode::kNone;
   std::string dumpPath;
   SoundMode sound = SoundMode::kBell;

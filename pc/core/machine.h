@@ -17,6 +17,8 @@
 
 namespace pc {
 
+class DosDrive;  // pc/dos/drive.h
+
 enum class VideoAdapter { kVga, kEga, kCga, kMda };
 enum class UartType { k8250B, k16450, k16550, k16550A };
 
@@ -26,11 +28,11 @@ struct MachineConfig {
   VideoAdapter video = VideoAdapter::kVga;
   uint8_t dosMajor = 6, dosMinor = 22;
   ClockSettings clock;
-  // Host folder of each drive A: .. Z:; empty = no such drive. C: defaults
-  // to the host root.
-  std::array<std::string, 26> drives{};
-  // Host working directory the current directory starts at (empty: ask the
-  // host at DOS start-up).
+  // DOS's drive A: .. Z:; none = no such drive. The program's edge puts a
+  // host folder on each drive its settings name, and the host root on C:.
+  std::array<std::shared_ptr<DosDrive>, 26> drives{};
+  // Host working directory the current directory of C: starts at, where C:
+  // holds it (empty: the host's own working directory).
   std::string workingDirectory;
   std::string keyScript;  // VPC_KEYS
   UartType uartType = UartType::k16550A;

@@ -2,6 +2,7 @@
 // no file of their own: vectors, version, break flag, list of lists,
 // extended error.
 #include <array>
+#include <random>
 
 #include "pc/core/interrupts.h"
 #include "pc/dos/arena.h"
@@ -9,7 +10,8 @@
 #include "pc/dos/critical_error.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/dos_state.h"
-#include "pc/dos/host_path.h"
+#include "pc/dos/drive_names.h"
+#include "pc/dos/machine_file_services.h"
 #include "pc/dos/program.h"
 #include "pc/dos/services.h"
 
@@ -130,6 +132,7 @@ std::array<Service, 256> BuildTable() {
   table[0x30] = DosVersion;
   table[0x33] = DosBreakFlag;
   table[0x35] = DosGetVector;
+  table[0x36] = DosFreeSpace;
   table[0x39] = DosMakeDirectory;
   table[0x3A] = DosRemoveDirectory;
   table[0x3B] = DosChangeDirectory;
@@ -163,6 +166,7 @@ std::array<Service, 256> BuildTable() {
   table[0x5C] = DosLockRecord;
   table[0x62] = DosGetPsp;
   table[0x67] = DosSetHandleCount;
+  table[0x68] = DosCommit;
   return table;
 }
 
@@ -191,6 +195,7 @@ void WriteDosData() {
 void InstallDos() {
   DosState& dos = InstallMachinePart(std::make_unique<DosState>());
   dos.dta = FarPtr{kDosDataSegment, kStartupDtaOffset};
+  dos.uniqueSeed = std::random_device{}();
   SetUpDrives();
   WriteDosData();
   ResetArena();
@@ -199,6 +204,7 @@ void InstallDos() {
   SetVector(kTerminateAddressVector, AllocateNativeStub(DefaultTerminateAddress, "DOS int 22h"));
   SetVector(kCtrlBreakVector, AllocateNativeStub(DefaultCtrlBreak, "DOS int 23h"));
   SetVector(kCriticalErrorVector, AllocateNativeStub(DefaultCriticalError, "DOS int 24h"));
+  InstallMachineFileServices();
 }
 
 }  // namespace pc

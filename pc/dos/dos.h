@@ -1,5 +1,5 @@
 // The disk operating system of the emulated PC: int 21h and its companions,
-// implemented natively over the host's files.
+// implemented natively over the machine's drives (drive.h).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // DOS path names taken apart: the drive letter, "\" or "/" between the
 // parts, "." and "..", relative to a drive's current directory. Pure text
-// work; host_path.h finds the parts on the host.
+// work; drive_names.h finds the parts on a drive.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -12,6 +12,7 @@
 
 #include "pc/core/machine.h"
 #include "pc/core/memory.h"
+#include "pc/dos/drive.h"
 
 namespace pc {
 
@@ -34,29 +35,27 @@ enum class DeviceKind : uint8_t { kNone, kCon, kNul };
 struct SftEntry {
   int refCount = 0;  // 0: the entry is free
   DeviceKind device = DeviceKind::kNone;
-  int fd = -1;
-  uint8_t openMode = 0;  // the open-mode byte as given (access, sharing, inherit)
+  std::unique_ptr<DriveFile> file;  // a disk file's open on its drive
+  uint8_t openMode = 0;             // the open-mode byte as given (access, sharing, inherit)
   uint32_t position = 0;
   bool written = false;
   bool rawMode = false;  // a device switched to binary by IOCTL
   uint8_t drive = 0;     // 0 = A:
   uint16_t ownerPsp = 0;
-  std::string hostPath;
   std::vector<std::pair<uint32_t, uint32_t>> lockedRanges;  // offset, length (5Ch)
 };
 
 // A find-first in progress; the DTA holds its number and position.
 struct SearchRecord {
   uint32_t id = 0;
-  std::string hostDir;
-  std::vector<std::string> names;  // matching host names, in the order returned
+  uint8_t drive = 0;
+  DrivePath folder;
+  std::vector<std::string> names;  // matching names as the drive spells them, in the order returned
 };
 
 struct DosState : MachinePart {
-  ~DosState() override;
-
-  std::array<std::string, kDriveCount> driveRoots{};  // host folder; empty = no drive
-  // Current directory of each drive, as the host's own component names.
+  std::array<std::shared_ptr<DosDrive>, kDriveCount> drives{};  // none: no such drive
+  // Current directory of each drive, as the drive spells its folders.
   std::array<std::vector<std::string>, kDriveCount> currentDirs{};
   uint8_t currentDrive = kDriveC;
 
@@ -79,9 +78,13 @@ struct DosState : MachinePart {
   // Handle tables that 67h placed in blocks of their own, by PSP.
   std::map<uint16_t, uint16_t> handleTableBlocks;
   uint32_t uniqueCounter = 0;
+  uint32_t uniqueSeed = 0;  // differs between machines, so that their unique names do too
 };
 
 // The installed DOS (InstallDos must have run).
 DosState& Dos();
+
+// The drive of a drive number (0 = A:), or nullptr when there is none.
+DosDrive* DriveOf(uint8_t drive);
 
 }  // namespace pc

@@ -32,7 +32,4 @@ enum DosError : uint16_t {
   kErrFileExists = 80,
 };
 
-// A host errno as the DOS error a program expects for it.
-DosError DosErrorForErrno(int err);
-
 }  // namespace pc

@@ -59,7 +59,7 @@ uint8_t ParseNameIntoFcb(std::string_view text, uint8_t flags, uint16_t segment,
   if (pos + 1 < text.size() && text[pos + 1] == ':' && DosUpper(text[pos]) >= 'A' &&
       DosUpper(text[pos]) <= 'Z') {
     uint8_t drive = uint8_t(DosUpper(text[pos]) - 'A');
-    if (Dos().driveRoots[drive].empty()) result = kFcbInvalidDrive;
+    if (!DriveOf(drive)) result = kFcbInvalidDrive;
     PokeByte(segment, uint16_t(offset + kFcbDrive), uint8_t(drive + 1));
     pos += 2;
   } else if (!(flags & kFcbKeepDrive)) {

@@ -1,9 +1,6 @@
 #include "pc/dos/file_io.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "pc/dos/console_device.h"
 #include "pc/dos/dos_state.h"
@@ -29,11 +26,9 @@ DosError ReadHandle(uint16_t handle, uint8_t* data, size_t count, size_t* got) {
       break;
   }
   if (RangeLockedByOthers(*file, file->position, uint32_t(count), false)) return kErrLockViolation;
-  ssize_t n = pread(file->fd, data, count, off_t(file->position));
-  if (n < 0) return errno == EIO ? kErrReadFault : DosErrorForErrno(errno);
-  *got = size_t(n);
-  file->position += uint32_t(n);
-  return kErrNone;
+  error = file->file->Read(file->position, data, count, got);
+  file->position += uint32_t(*got);
+  return error;
 }
 
 DosError WriteHandle(uint16_t handle, const uint8_t* data, size_t count, size_t* put) {
@@ -54,19 +49,20 @@ DosError WriteHandle(uint16_t handle, const uint8_t* data, size_t count, size_t*
       break;
   }
   file->written = true;
-  if (count == 0) {
-    if (ftruncate(file->fd, off_t(file->position)) != 0) return DosErrorForErrno(errno);
-    return kErrNone;
-  }
+  if (count == 0) return file->file->Resize(file->position);
   size_t want = std::min<size_t>(count, kMaxDosFileSize - file->position);
   if (RangeLockedByOthers(*file, file->position, uint32_t(want), true)) return kErrLockViolation;
-  ssize_t n = pwrite(file->fd, data, want, off_t(file->position));
-  if (n < 0 && errno != ENOSPC && errno != EDQUOT) {
-    return errno == EIO ? kErrWriteFault : DosErrorForErrno(errno);
-  }
-  *put = n < 0 ? 0 : size_t(n);
+  error = file->file->Write(file->position, data, want, put);
   file->position += uint32_t(*put);
-  return kErrNone;
+  return error;
+}
+
+DosError CommitHandle(uint16_t handle) {
+  DosError error = kErrNone;
+  SftEntry* file = FileOfHandle(handle, &error);
+  if (!file) return error;
+  if (file->device != DeviceKind::kNone) return kErrNone;
+  return file->file->Commit();
 }
 
 }  // namespace pc

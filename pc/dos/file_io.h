@@ -14,5 +14,8 @@ DosError ReadHandle(uint16_t handle, uint8_t* data, size_t count, size_t* got);
 // A write of nothing to a disk file sets its end at the pointer; a full disk
 // is a short count, not an error, as DOS reports it.
 DosError WriteHandle(uint16_t handle, const uint8_t* data, size_t count, size_t* put);
+// Puts what was written through the handle on the drive's medium (68h); a
+// device has nothing to put.
+DosError CommitHandle(uint16_t handle);
 
 }  // namespace pc

@@ -1,77 +1,36 @@
 #include "pc/dos/file_open.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "pc/dos/critical_error.h"
 #include "pc/dos/devices.h"
 #include "pc/dos/dos_state.h"
+#include "pc/dos/drive_names.h"
 #include "pc/dos/handles.h"
-#include "pc/dos/host_path.h"
 #include "pc/dos/share.h"
 
 namespace pc {
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0666;  // narrowed by the host's umask
-constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 // Retries a critical-error handler may ask for before the open fails.
 constexpr int kMaxCriticalRetries = 100;
 constexpr uint8_t kCreateOpenMode = kAccessReadWrite;  // compatibility mode
 
-struct HostOpen {
-  int fd = -1;
-  bool readable = false;
-  bool writable = false;
-  bool created = false;
-  int error = 0;
-};
-
-// The descriptor is opened for reading and writing where the host allows it,
-// so that it can carry the sharing locks; DOS's own access mode is kept in
-// the SFT and checked on each read and write.
-HostOpen OpenHost(const std::string& path, uint8_t access, CreateKind kind) {
-  HostOpen h;
-  int flags = O_CLOEXEC;
-  if (kind != CreateKind::kOpenExisting) {
-    h.fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, kNewFileMode);
-    if (h.fd >= 0) {
-      h.readable = h.writable = h.created = true;
-      return h;
-    }
-    if (errno != EEXIST || kind == CreateKind::kCreateNew) {
-      h.error = errno;
-      return h;
-    }
+OpenHow HowOf(CreateKind kind) {
+  switch (kind) {
+    case CreateKind::kOpenExisting:
+      return OpenHow::kExisting;
+    case CreateKind::kCreateOrTruncate:
+      return OpenHow::kCreateOrTruncate;
+    case CreateKind::kCreateNew:
+      break;
   }
-  h.fd = open(path.c_str(), O_RDWR | flags);
-  if (h.fd >= 0) {
-    h.readable = h.writable = true;
-    return h;
-  }
-  if (errno != EACCES && errno != EROFS && errno != EPERM && errno != ETXTBSY) {
-    h.error = errno;
-    return h;
-  }
-  bool reads = AccessReads(access) && kind == CreateKind::kOpenExisting;
-  h.fd = open(path.c_str(), (reads ? O_RDONLY : O_WRONLY) | flags);
-  if (h.fd < 0) {
-    h.error = errno;
-    return h;
-  }
-  h.readable = reads;
-  h.writable = !reads;
-  return h;
+  return OpenHow::kCreateNew;
 }
 
-DosError ShareOrFail(const HostOpen& h, uint8_t access, uint8_t sharing, bool readOnly,
+DosError ShareOrFail(DriveFile& file, uint8_t access, uint8_t sharing, bool readOnly,
                      uint8_t drive) {
   for (int attempt = 0;; ++attempt) {
-    ShareOutcome outcome = AcquireShare(h.fd, h.readable, h.writable, access, sharing, readOnly);
+    ShareOutcome outcome = file.TakeShare(access, sharing, readOnly);
     if (outcome == ShareOutcome::kGranted) return kErrNone;
     if (outcome == ShareOutcome::kDenied) {
       Dos().openDeniedBySharing = true;
@@ -111,12 +70,6 @@ bool HandleTableHasRoom() {
 
 }  // namespace
 
-bool HostReadOnly(const std::string& hostPath) {
-  struct stat st;
-  if (stat(hostPath.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return true;
-  return access(hostPath.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
-}
-
 DosError OpenDosFile(const std::string& dosName, uint8_t openMode, CreateKind kind,
                      uint16_t attributes, uint16_t* handle) {
   Dos().openDeniedBySharing = false;
@@ -136,51 +89,34 @@ DosError OpenDosFile(const std::string& dosName, uint8_t openMode, CreateKind ki
   if (path.lastHasWildcard) return creating ? kErrPathNotFound : kErrFileNotFound;
   if (path.isDirectory) return kErrAccessDenied;
   // Only plain files: a host device or pipe is no DOS file (and could block).
-  struct stat st;
-  if (path.exists && (stat(path.hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
-    return kErrAccessDenied;
-  }
+  if (path.exists && path.entry.kind != EntryKind::kFile) return kErrAccessDenied;
   if (!path.exists && !creating) return kErrFileNotFound;
   if (path.exists && kind == CreateKind::kCreateNew) return kErrFileExists;
-  bool readOnly = path.exists && HostReadOnly(path.hostPath);
+  DosDrive& drive = *path.onDrive;
+  bool readOnly = path.exists && drive.ReadOnly(path.components);
   if (readOnly && AccessWrites(access)) return kErrAccessDenied;
 
   int sftIndex = FindFreeSft();
   if (sftIndex < 0 || !HandleTableHasRoom()) return kErrTooManyOpenFiles;
 
-  HostOpen h = OpenHost(path.hostPath, access, kind);
-  if (h.fd < 0) {
-    if (h.error == EEXIST) return kErrFileExists;
-    return DosErrorForErrno(h.error);
+  OpenedFile opened;
+  DosError error = drive.Open(path.components, HowOf(kind), access, &opened);
+  if (error != kErrNone) return error;
+  DosError shared = ShareOrFail(*opened.file, access, sharing, readOnly, path.drive);
+  if (shared != kErrNone) return shared;
+  if (creating && !opened.created) {
+    error = opened.file->Resize(0);
+    if (error != kErrNone) return error;
   }
-  DosError shared = kErrNone;
-  try {
-    shared = ShareOrFail(h, access, sharing, readOnly, path.drive);
-  } catch (...) {
-    close(h.fd);  // the critical-error handler chose to end the program
-    throw;
-  }
-  if (shared != kErrNone) {
-    close(h.fd);
-    return shared;
-  }
-  if (creating && !h.created && ftruncate(h.fd, 0) != 0) {
-    DosError e = DosErrorForErrno(errno);
-    close(h.fd);
-    return e;
-  }
-  if (creating && (attributes & kAttrReadOnly) && fstat(h.fd, &st) == 0) {
-    fchmod(h.fd, st.st_mode & ~kWriteBits);
-  }
+  if (creating && (attributes & kAttrReadOnly)) drive.SetReadOnly(path.components, true);
 
   SftEntry& e = Dos().sft[sftIndex];
   e = SftEntry{};
   e.refCount = 1;
-  e.fd = h.fd;
+  e.file = std::move(opened.file);
   e.openMode = openMode;
   e.drive = path.drive;
   e.ownerPsp = Dos().currentPsp;
-  e.hostPath = path.hostPath;
   int newHandle = AllocateHandle(uint8_t(sftIndex));
   if (newHandle < 0) {
     ReleaseSft(sftIndex);

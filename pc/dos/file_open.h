@@ -11,7 +11,7 @@ namespace pc {
 enum class CreateKind {
   kOpenExisting,      // 3Dh
   kCreateOrTruncate,  // 3Ch
-  kCreateNew,         // 5Bh, 5Ah
+  kCreateNew,         // 5Bh, 5Ah: never through a link, even one to nothing
 };
 
 // DOS attribute bits.
@@ -26,9 +26,5 @@ constexpr uint16_t kAttrArchive = 0x20;
 // handle. Creating opens read/write in compatibility mode.
 DosError OpenDosFile(const std::string& dosName, uint8_t openMode, CreateKind kind,
                      uint16_t attributes, uint16_t* handle);
-
-// DOS's read-only attribute: the file's owner may not write it, or the host
-// will not let us.
-bool HostReadOnly(const std::string& hostPath);
 
 }  // namespace pc

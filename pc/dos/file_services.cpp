@@ -1,21 +1,18 @@
 // Files by handle: create, open, close, read, write, seek, delete,
 // attributes, rename, date and time, duplication.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "pc/core/memory.h"
 #include "pc/dos/dos_path.h"
 #include "pc/dos/dos_state.h"
+#include "pc/dos/drive_names.h"
 #include "pc/dos/file_io.h"
 #include "pc/dos/file_open.h"
 #include "pc/dos/file_times.h"
 #include "pc/dos/guest_strings.h"
 #include "pc/dos/handles.h"
-#include "pc/dos/host_path.h"
 #include "pc/dos/services.h"
 #include "pc/dos/share.h"
 
@@ -28,8 +25,6 @@ constexpr uint8_t kSeekFromCurrent = 1;
 constexpr uint8_t kSeekFromEnd = 2;
 constexpr uint8_t kGetFunction = 0;
 constexpr uint8_t kSetFunction = 1;
-constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
-constexpr mode_t kPermissionBits = 07777;
 
 void OpenResult(Regs& regs, DosError error, uint16_t handle) {
   if (error != kErrNone) {
@@ -41,7 +36,15 @@ void OpenResult(Regs& regs, DosError error, uint16_t handle) {
   SucceedCall(regs);
 }
 
-// The name at DS:DX, or an error already set in regs.
+uint16_t AttributesOf(const ResolvedPath& path) {
+  if (path.isDirectory) return kAttrDirectory;
+  return uint16_t(kAttrArchive | (path.onDrive->ReadOnly(path.components) ? kAttrReadOnly : 0));
+}
+
+}  // namespace
+
+void SucceedCall(Regs& regs) { regs.set_carry(false); }
+
 bool NameAt(Regs& regs, uint16_t segment, uint16_t offset, std::string* name) {
   std::optional<std::string> text = ReadAsciiz(segment, offset);
   if (!text) {
@@ -52,22 +55,12 @@ bool NameAt(Regs& regs, uint16_t segment, uint16_t offset, std::string* name) {
   return true;
 }
 
-uint16_t AttributesOf(const std::string& hostPath, const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) return kAttrDirectory;
-  return uint16_t(kAttrArchive | (HostReadOnly(hostPath) ? kAttrReadOnly : 0));
+bool RefuseFileInUse(Regs& regs, const ResolvedPath& path) {
+  if (!path.onDrive->InUse(path.components)) return false;
+  FailCall(regs, kErrAccessDenied);
+  Dos().lastError = kErrSharingViolation;
+  return true;
 }
-
-// A path that must name an existing file for delete and rename.
-DosError ExistingFile(const std::string& name, ResolvedPath* path) {
-  *path = ResolveDosPath(name);
-  if (path->error != kErrNone) return path->error;
-  if (!path->endsInName || path->lastHasWildcard || !path->exists) return kErrFileNotFound;
-  return kErrNone;
-}
-
-}  // namespace
-
-void SucceedCall(Regs& regs) { regs.set_carry(false); }
 
 void FailCall(Regs& regs, DosError error) {
   regs.ax = error;
@@ -99,7 +92,7 @@ void DosCreateUnique(Regs& regs) {
   constexpr int kMaxUniqueAttempts = 1000;
   constexpr uint32_t kTimeMix = 2654435761u;  // spreads the clock over the name
   for (int attempt = 0; attempt < kMaxUniqueAttempts; ++attempt) {
-    uint32_t seed = uint32_t(time(nullptr)) * kTimeMix + uint32_t(getpid()) + ++dos.uniqueCounter;
+    uint32_t seed = uint32_t(time(nullptr)) * kTimeMix + dos.uniqueSeed + ++dos.uniqueCounter;
     char unique[9];
     snprintf(unique, sizeof unique, "%08X", seed);
     uint16_t handle = 0;
@@ -158,10 +151,11 @@ void DosSeek(Regs& regs) {
       base = file->position;
       break;
     case kSeekFromEnd: {
-      struct stat st;
       if (file->device == DeviceKind::kNone) {
-        if (fstat(file->fd, &st) != 0) return FailCall(regs, DosErrorForErrno(errno));
-        base = uint32_t(std::min<off_t>(st.st_size, kMaxDosFileSize));
+        uint64_t size = 0;
+        DosError e = file->file->Size(&size);
+        if (e != kErrNone) return FailCall(regs, e);
+        base = uint32_t(std::min<uint64_t>(size, kMaxDosFileSize));
       }
       break;
     }
@@ -183,13 +177,12 @@ void DosDelete(Regs& regs) {
   ResolvedPath path;
   DosError e = ExistingFile(name, &path);
   if (e != kErrNone) return FailCall(regs, e);
-  if (path.isDirectory || HostReadOnly(path.hostPath)) return FailCall(regs, kErrAccessDenied);
-  if (FileIsOpenElsewhere(path.hostPath.c_str())) {
-    FailCall(regs, kErrAccessDenied);
-    Dos().lastError = kErrSharingViolation;
-    return;
+  if (path.isDirectory || path.onDrive->ReadOnly(path.components)) {
+    return FailCall(regs, kErrAccessDenied);
   }
-  if (unlink(path.hostPath.c_str()) != 0) return FailCall(regs, DosErrorForErrno(errno));
+  if (RefuseFileInUse(regs, path)) return;
+  e = path.onDrive->Delete(path.components);
+  if (e != kErrNone) return FailCall(regs, e);
   SucceedCall(regs);
 }
 
@@ -199,21 +192,18 @@ void DosAttributes(Regs& regs) {
   ResolvedPath path = ResolveDosPath(name);
   if (path.error != kErrNone) return FailCall(regs, path.error);
   if (path.lastHasWildcard || !path.exists) return FailCall(regs, kErrFileNotFound);
-  struct stat st;
-  if (stat(path.hostPath.c_str(), &st) != 0) return FailCall(regs, DosErrorForErrno(errno));
   if (regs.al() == kGetFunction) {
-    regs.cx = AttributesOf(path.hostPath, st);
+    regs.cx = AttributesOf(path);
     regs.ax = regs.cx;
     return SucceedCall(regs);
   }
   if (regs.al() != kSetFunction) return FailCall(regs, kErrInvalidFunction);
-  // The host keeps only the read-only bit (as its write permission); the
-  // archive, hidden and system bits have nowhere to go and are let be.
+  // Drives keep only the read-only bit; the archive, hidden and system bits
+  // have nowhere to go and are let be.
   if (regs.cx & (kAttrVolume | kAttrDirectory)) return FailCall(regs, kErrAccessDenied);
-  if (S_ISDIR(st.st_mode)) return SucceedCall(regs);
-  mode_t mode = st.st_mode & kPermissionBits;
-  mode = (regs.cx & kAttrReadOnly) ? (mode & ~kWriteBits) : (mode | S_IWUSR);
-  if (chmod(path.hostPath.c_str(), mode) != 0) return FailCall(regs, DosErrorForErrno(errno));
+  if (path.isDirectory) return SucceedCall(regs);
+  DosError e = path.onDrive->SetReadOnly(path.components, regs.cx & kAttrReadOnly);
+  if (e != kErrNone) return FailCall(regs, e);
   SucceedCall(regs);
 }
 
@@ -228,14 +218,9 @@ void DosRename(Regs& regs) {
   if (!target.endsInName || target.lastHasWildcard) return FailCall(regs, kErrPathNotFound);
   if (target.drive != source.drive) return FailCall(regs, kErrNotSameDevice);
   if (target.exists) return FailCall(regs, kErrAccessDenied);
-  if (FileIsOpenElsewhere(source.hostPath.c_str())) {
-    FailCall(regs, kErrAccessDenied);
-    Dos().lastError = kErrSharingViolation;
-    return;
-  }
-  if (rename(source.hostPath.c_str(), target.hostPath.c_str()) != 0) {
-    return FailCall(regs, DosErrorForErrno(errno));
-  }
+  if (RefuseFileInUse(regs, source)) return;
+  e = source.onDrive->Rename(source.components, target.components);
+  if (e != kErrNone) return FailCall(regs, e);
   SucceedCall(regs);
 }
 
@@ -244,10 +229,9 @@ void DosFileTime(Regs& regs) {
   SftEntry* file = FileOfHandle(regs.bx, &error);
   if (!file) return FailCall(regs, error);
   if (regs.al() == kGetFunction) {
-    time_t when = time(nullptr);
-    struct stat st;
-    if (file->device == DeviceKind::kNone && fstat(file->fd, &st) == 0) when = st.st_mtime;
-    DosStamp stamp = DosStampOf(when);
+    int64_t when = int64_t(time(nullptr));
+    if (file->device == DeviceKind::kNone) file->file->Modified(&when);
+    DosStamp stamp = DosStampOf(time_t(when));
     regs.cx = stamp.time;
     regs.dx = stamp.date;
     return SucceedCall(regs);
@@ -256,8 +240,14 @@ void DosFileTime(Regs& regs) {
   if (file->device != DeviceKind::kNone) return SucceedCall(regs);
   time_t when = HostTimeOf(DosStamp{regs.cx, regs.dx});
   if (when < 0) return FailCall(regs, kErrInvalidData);
-  struct timespec times[2] = {{when, 0}, {when, 0}};
-  if (futimens(file->fd, times) != 0) return FailCall(regs, DosErrorForErrno(errno));
+  DosError e = file->file->SetModified(int64_t(when));
+  if (e != kErrNone) return FailCall(regs, e);
+  SucceedCall(regs);
+}
+
+void DosCommit(Regs& regs) {
+  DosError e = CommitHandle(regs.bx);
+  if (e != kErrNone) return FailCall(regs, e);
   SucceedCall(regs);
 }
 

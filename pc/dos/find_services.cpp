@@ -2,18 +2,15 @@
 // setting and getting that area (1Ah, 2Fh). The DTA's first 21 bytes are
 // DOS's own: they keep the search's number and how far it has come, so
 // that several searches can run side by side, each in its own DTA.
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "pc/core/memory.h"
 #include "pc/dos/dos_path.h"
 #include "pc/dos/dos_state.h"
+#include "pc/dos/drive_names.h"
 #include "pc/dos/file_open.h"
 #include "pc/dos/file_times.h"
 #include "pc/dos/guest_strings.h"
-#include "pc/dos/host_path.h"
 #include "pc/dos/services.h"
 #include "pc/dos/short_names.h"
 
@@ -52,20 +49,36 @@ void DropSearch(uint32_t id) {
                  searches.end());
 }
 
+// What a name of the search's folder is; "." is the folder and ".." the
+// one above it.
+EntryInfo EntryOf(DosDrive& drive, const DrivePath& folder, const std::string& name) {
+  DrivePath path = folder;
+  if (name == "..") {
+    if (!path.empty()) path.pop_back();
+  } else if (name != ".") {
+    path.push_back(name);
+  }
+  return drive.Stat(path);
+}
+
 // Writes the next entry of the search that still exists into the DTA.
 bool ReportNext(SearchRecord& search, uint16_t index) {
   FarPtr dta = Dos().dta;
+  DosDrive* drive = DriveOf(search.drive);
+  if (!drive) return false;
   while (index < search.names.size()) {
-    const std::string& hostName = search.names[index++];
-    std::string full = search.hostDir + (search.hostDir.back() == '/' ? "" : "/") + hostName;
-    struct stat st;
-    if (stat(full.c_str(), &st) != 0) continue;  // gone since the search began
-    bool folder = S_ISDIR(st.st_mode);
+    const std::string& name = search.names[index++];
+    EntryInfo entry = EntryOf(*drive, search.folder, name);
+    bool folder = entry.kind == EntryKind::kFolder;
+    if (!folder && entry.kind != EntryKind::kFile) continue;  // gone since the search began
+    DrivePath path = search.folder;
+    path.push_back(name);
     uint16_t attributes =
-        folder ? kAttrDirectory : uint16_t(kAttrArchive | (HostReadOnly(full) ? kAttrReadOnly : 0));
-    DosStamp stamp = DosStampOf(st.st_mtime);
-    uint32_t size = folder ? 0 : uint32_t(std::min<off_t>(st.st_size, kMaxReportedSize));
-    std::string shown = IsDotEntry(hostName) ? hostName : *ShortNameOf(hostName);
+        folder ? kAttrDirectory
+               : uint16_t(kAttrArchive | (drive->ReadOnly(path) ? kAttrReadOnly : 0));
+    DosStamp stamp = DosStampOf(time_t(entry.modifiedSeconds));
+    uint32_t size = folder ? 0 : uint32_t(std::min<uint64_t>(entry.size, kMaxReportedSize));
+    std::string shown = IsDotEntry(name) ? name : *ShortNameOf(name);
     PokeByte(dta.segment, uint16_t(dta.offset + kDtaAttribute), uint8_t(attributes));
     PokeWord(dta.segment, uint16_t(dta.offset + kDtaTime), stamp.time);
     PokeWord(dta.segment, uint16_t(dta.offset + kDtaDate), stamp.date);
@@ -84,39 +97,39 @@ bool ReportNext(SearchRecord& search, uint16_t index) {
 // The entries of a folder that a search for pattern with these attributes
 // sees: valid 8.3 names only, files always, folders when asked for, "."
 // and ".." outside a drive's root; in name order with "." and ".." first.
-std::vector<std::string> MatchingEntries(const std::string& hostDir, bool atRoot,
+std::vector<std::string> MatchingEntries(DosDrive& drive, const DrivePath& folder,
                                          const std::string& fcbPattern, uint16_t attributes) {
-  std::vector<std::pair<std::string, std::string>> found;  // shown name, host name
-  DIR* dir = opendir(hostDir.c_str());
-  if (!dir) return {};
-  while (dirent* entry = readdir(dir)) {
-    std::string hostName = entry->d_name;
+  std::vector<std::pair<std::string, std::string>> found;  // shown name, drive's name
+  std::vector<std::string> names = drive.ListFolder(folder);
+  if (!folder.empty()) {
+    names.emplace_back(".");
+    names.emplace_back("..");
+  }
+  for (const std::string& name : names) {
     std::string shown;
-    if (IsDotEntry(hostName)) {
-      if (atRoot) continue;
-      shown = hostName;
+    if (IsDotEntry(name)) {
+      shown = name;
     } else {
-      std::optional<std::string> shortName = ShortNameOf(hostName);
+      std::optional<std::string> shortName = ShortNameOf(name);
       if (!shortName) continue;
       shown = *shortName;
     }
     std::string form = IsDotEntry(shown) ? FcbFormOfPattern(shown) : FcbFormOfName(shown);
     if (!MatchesFcbPattern(fcbPattern, form)) continue;
-    std::string full = hostDir + (hostDir.back() == '/' ? "" : "/") + hostName;
-    struct stat st;
-    if (stat(full.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode) ? !(attributes & kAttrDirectory) : !S_ISREG(st.st_mode)) continue;
-    found.emplace_back(shown, hostName);
+    EntryKind kind = EntryOf(drive, folder, name).kind;
+    if (kind == EntryKind::kFolder ? !(attributes & kAttrDirectory) : kind != EntryKind::kFile) {
+      continue;
+    }
+    found.emplace_back(shown, name);
   }
-  closedir(dir);
   std::sort(found.begin(), found.end());
-  // One entry per name DOS can see: of two host spellings the first wins.
+  // One entry per name DOS can see: of two spellings the first wins.
   found.erase(std::unique(found.begin(), found.end(),
                           [](const auto& a, const auto& b) { return a.first == b.first; }),
               found.end());
-  std::vector<std::string> names;
-  for (auto& f : found) names.push_back(f.second);
-  return names;
+  std::vector<std::string> result;
+  for (auto& f : found) result.push_back(f.second);
+  return result;
 }
 
 }  // namespace
@@ -150,9 +163,9 @@ void DosFindFirst(Regs& regs) {
   DosState& dos = Dos();
   SearchRecord search;
   search.id = dos.nextSearchId++;
-  search.hostDir = HostPathOf(path.drive, folder);
-  search.names =
-      MatchingEntries(search.hostDir, folder.empty(), FcbFormOfPattern(lastPart), attributes);
+  search.drive = path.drive;
+  search.folder = folder;
+  search.names = MatchingEntries(*path.onDrive, folder, FcbFormOfPattern(lastPart), attributes);
   if (search.names.empty()) return FailCall(regs, kErrNoMoreFiles);
 
   FarPtr dta = dos.dta;

@@ -1,7 +1,5 @@
 #include "pc/dos/handles.h"
 
-#include <unistd.h>
-
 #include "pc/core/memory.h"
 
 namespace pc {
@@ -58,8 +56,7 @@ void ReleaseSft(int sftIndex) {
   SftEntry& e = Dos().sft[sftIndex];
   if (e.refCount == 0) return;
   if (--e.refCount > 0) return;
-  // Closing the descriptor also drops its sharing locks.
-  if (e.fd >= 0) close(e.fd);
+  // Closing the drive's open also drops its sharing facts and record locks.
   e = SftEntry{};
 }
 

@@ -1,7 +1,5 @@
 // Device and handle control (44h): the subfunctions a program uses to tell
 // the console from a file and a local file from a network one.
-#include <sys/stat.h>
-
 #include "pc/dos/console_device.h"
 #include "pc/dos/devices.h"
 #include "pc/dos/dos_state.h"
@@ -21,17 +19,17 @@ constexpr uint8_t kDriveRemote = 0x09;
 constexpr uint8_t kHandleRemote = 0x0A;
 constexpr uint8_t kStatusReady = 0xFF;
 constexpr uint8_t kStatusNotReady = 0x00;
-constexpr uint16_t kFixedDisk = 1;  // 4408h: AX = 1 for a fixed medium
+constexpr uint16_t kFixedDisk = 1;            // 4408h: AX = 1 for a fixed medium
+constexpr uint16_t kDriveIsRemote = 0x1000;   // 4409h: DX bit 12
+constexpr uint16_t kHandleIsRemote = 0x8000;  // 440Ah: DX bit 15
 
-bool DriveValid(uint8_t blValue) {
-  DosState& dos = Dos();
-  uint8_t drive = blValue == 0 ? dos.currentDrive : uint8_t(blValue - 1);
-  return drive < kDriveCount && !dos.driveRoots[drive].empty();
+DosDrive* DriveNamed(uint8_t blValue) {
+  return DriveOf(blValue == 0 ? Dos().currentDrive : uint8_t(blValue - 1));
 }
 
 bool FileAtEnd(const SftEntry& file) {
-  struct stat st;
-  return fstat(file.fd, &st) != 0 || off_t(file.position) >= st.st_size;
+  uint64_t size = 0;
+  return file.file->Size(&size) != kErrNone || file.position >= size;
 }
 
 }  // namespace
@@ -39,11 +37,12 @@ bool FileAtEnd(const SftEntry& file) {
 void DosIoctl(Regs& regs) {
   uint8_t function = regs.al();
   if (function == kDriveRemovable || function == kDriveRemote) {
-    if (!DriveValid(regs.bl())) return FailCall(regs, kErrInvalidDrive);
+    DosDrive* drive = DriveNamed(regs.bl());
+    if (!drive) return FailCall(regs, kErrInvalidDrive);
     if (function == kDriveRemovable)
       regs.ax = kFixedDisk;
     else
-      regs.dx = 0;  // every drive is local
+      regs.dx = drive->Remote() ? kDriveIsRemote : 0;
     return SucceedCall(regs);
   }
   DosError error = kErrNone;
@@ -70,10 +69,14 @@ void DosIoctl(Regs& regs) {
     case kOutputStatus:
       regs.set_al(kStatusReady);
       return SucceedCall(regs);
-    case kHandleRemote:
-      // Bit 15 set would mean a network handle; everything here is local.
-      regs.dx = uint16_t(DeviceInfoOf(*file) & ~kDeviceInfoCharDevice);
+    case kHandleRemote: {
+      // Bit 15 is the network bit here, not the device word's.
+      DosDrive* drive = device ? nullptr : DriveOf(file->drive);
+      bool remote = drive && drive->Remote();
+      regs.dx =
+          uint16_t((DeviceInfoOf(*file) & ~kDeviceInfoCharDevice) | (remote ? kHandleIsRemote : 0));
       return SucceedCall(regs);
+    }
     default:
       return FailCall(regs, kErrInvalidFunction);
   }

@@ -1,9 +1,9 @@
 // Record locking (5Ch): a program locks byte ranges of an open file against
-// every other open of it, in this process or another. The locks are
-// open-file-description locks on the very bytes, so a Linux program that
-// takes fcntl locks meets them too; plain reads and writes of Linux programs
-// are not affected. A DOS read or write that touches a range another open
-// has locked fails with 33.
+// every other open of it, in this process or another (the drive holds the
+// locks where every program sharing it sees them). An open's own ranges are
+// kept here: a range may not overlap one the open holds, and an unlock must
+// name a range exactly as it was locked. A DOS read or write that touches a
+// range another open has locked fails with 33.
 #pragma once
 #include <cstdint>
 

@@ -1,7 +1,10 @@
 // The int 21h services, one function per call, each taking the caller's
 // registers. The dispatcher in dispatch.cpp picks them by AH.
 #pragma once
+#include <string>
+
 #include "pc/core/regs.h"
+#include "pc/dos/drive_names.h"
 #include "pc/dos/errors.h"
 
 namespace pc {
@@ -9,6 +12,12 @@ namespace pc {
 // Outcome of a call: carry clear, or carry set and AX = the error code.
 void SucceedCall(Regs& regs);
 void FailCall(Regs& regs, DosError error);
+// The name at segment:offset; false when it has no end, the call then
+// failed with 3.
+bool NameAt(Regs& regs, uint16_t segment, uint16_t offset, std::string* name);
+// Fails the call when a DOS open holds the file (delete, rename, replace):
+// 5, and the extended error says 32.
+bool RefuseFileInUse(Regs& regs, const ResolvedPath& path);
 
 // Characters through standard input and output.
 void DosReadCharEcho(Regs& regs);   // 01h
@@ -37,6 +46,7 @@ void DosCreateUnique(Regs& regs);    // 5Ah
 void DosCreateNew(Regs& regs);       // 5Bh
 void DosLockRecord(Regs& regs);      // 5Ch
 void DosSetHandleCount(Regs& regs);  // 67h
+void DosCommit(Regs& regs);          // 68h
 
 // Searches.
 void DosSetDta(Regs& regs);     // 1Ah
@@ -51,6 +61,7 @@ void DosCurrentDirectory(Regs& regs);  // 47h
 void DosChangeDirectory(Regs& regs);   // 3Bh
 void DosMakeDirectory(Regs& regs);     // 39h
 void DosRemoveDirectory(Regs& regs);   // 3Ah
+void DosFreeSpace(Regs& regs);         // 36h
 
 // Date and time.
 void DosGetDate(Regs& regs);  // 2Ah

@@ -1,17 +1,12 @@
-// File sharing between every program that opens a file through DOS,
-// whatever Linux process it runs in (two door nodes, or the door and a
-// tool). Each open holds advisory open-file-description locks on single
-// bytes far beyond any file data, one byte for each fact about it: opened
-// with read access, with write access, denying reading, denying writing, in
-// compatibility mode, in a sharing mode. A new open tests the other opens'
-// bytes and takes its own under a short exclusive lock on a guard byte, so
-// test and set are one step. Its own bytes are set before the test, so that
-// even without the guard (a descriptor that cannot be written, or a guard
-// that does not come free) two racing opens can both fail but never both
-// succeed. Plain Linux programs are not affected: the
-// locks are advisory and lie where no data is.
+// File sharing between every program that opens a file through DOS: the
+// open-mode byte and the rule that decides whether a new open may join the
+// others. Each drive keeps the facts of its files' opens where every
+// program sharing the drive sees them (a host folder across Linux
+// processes, see host/drive_host_share.h) and asks DecideShare.
 #pragma once
 #include <cstdint>
+
+#include "pc/dos/share_outcome.h"
 
 namespace pc {
 
@@ -44,11 +39,8 @@ struct ShareHolders {
   bool sharingMode = false;
 };
 
-enum class ShareOutcome {
-  kGranted,
-  kDenied,         // the open fails with error 5
-  kCriticalError,  // the open raises a critical error (int 24h)
-};
+// The facts of two sets of opens together.
+ShareHolders Together(const ShareHolders& a, const ShareHolders& b);
 
 // The facts an open in this access and sharing mode holds. A compatibility
 // mode open for reading of a read-only file counts as deny-write, as DOS
@@ -61,16 +53,5 @@ ShareHolders HoldingsOf(uint8_t access, uint8_t sharing, bool readOnlyFile);
 // raises the critical error.
 ShareOutcome DecideShare(const ShareHolders& others, uint8_t access, uint8_t sharing,
                          bool readOnlyFile);
-
-// Tests and takes the locks for a new open of fd. fdReadable/fdWritable say
-// how the host descriptor was opened (the exclusive guard needs writing,
-// holding a fact needs reading; without the guard the facts are set before
-// they are tested, so two racing opens can both fail but never both pass).
-ShareOutcome AcquireShare(int fd, bool fdReadable, bool fdWritable, uint8_t access, uint8_t sharing,
-                          bool readOnlyFile);
-
-// True when some DOS open anywhere holds the file at hostPath (delete and
-// rename refuse then, as with sharing loaded).
-bool FileIsOpenElsewhere(const char* hostPath);
 
 }  // namespace pc

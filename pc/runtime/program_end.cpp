@@ -6,7 +6,7 @@
 #include "pc/core/interrupts.h"
 #include "pc/core/machine.h"
 #include "pc/core/program_exit.h"
-#include "pc/runtime/fault_trap.h"
+#include "pc/runtime/host_traps.h"
 #include "pc/runtime/stop_request.h"
 
 namespace pc {
@@ -17,6 +17,7 @@ constexpr uint8_t kDosTerminate = 0x4C;
 constexpr int kLevelMask = 0xFF;
 
 Phase g_phase = Phase::kNotRunning;
+const HostTraps* g_traps = nullptr;
 
 void ReturnToMainLine() {
   if (!MachineExists()) return;
@@ -42,33 +43,47 @@ int EndThroughDos() {
   return level;  // a machine without DOS
 }
 
+// One guarded region as the host's landing runs it; finished when the
+// region returned.
+struct GuardedRun {
+  ExitProcedure region = nullptr;
+  bool finished = false;
+};
+
+void RunRegion(void* context) {
+  GuardedRun& run = *static_cast<GuardedRun*>(context);
+  try {
+    run.region();
+    run.finished = true;
+  } catch (const HaltUnwind&) {
+  } catch (const ProgramExit& end) {
+    // DOS function 4Ch called directly: still an end through the chain.
+    exitCode = end.errorLevel;
+    errorAddr = FarPtr{};
+  } catch (const std::bad_alloc&) {
+    RaiseUnwound(kErrorHeapOverflow, run.region);
+  } catch (const std::out_of_range&) {
+    RaiseUnwound(kErrorRangeCheck, run.region);
+  } catch (...) {
+    RaiseUnwound(kErrorUnhandledException, run.region);
+  }
+}
+
 }  // namespace
+
+void SetHostTraps(const HostTraps* traps) { g_traps = traps; }
 
 Phase ProgramPhase() { return g_phase; }
 
 void RunGuarded(ExitProcedure region) {
-  FaultLanding landing;
-  FaultLanding* outer = SetFaultLanding(&landing);
-  if (sigsetjmp(landing.point, 1) == 0) {
-    try {
-      region();
-      SetFaultLanding(outer);
-      return;
-    } catch (const HaltUnwind&) {
-    } catch (const ProgramExit& end) {
-      // DOS function 4Ch called directly: still an end through the chain.
-      exitCode = end.errorLevel;
-      errorAddr = FarPtr{};
-    } catch (const std::bad_alloc&) {
-      RaiseUnwound(kErrorHeapOverflow, region);
-    } catch (const std::out_of_range&) {
-      RaiseUnwound(kErrorRangeCheck, region);
-    } catch (...) {
-      RaiseUnwound(kErrorUnhandledException, region);
-    }
+  GuardedRun run;
+  run.region = region;
+  if (g_traps) {
+    g_traps->runLanding(RunRegion, &run);
+  } else {
+    RunRegion(&run);
   }
-  SetFaultLanding(outer);
-  ReturnToMainLine();
+  if (!run.finished) ReturnToMainLine();
 }
 
 void RunExitChain() {
@@ -81,8 +96,8 @@ void RunExitChain() {
 
 int RunToEnd(ExitProcedure main, ExitProcedure finish) {
   g_phase = Phase::kRunning;
-  InstallFaultTrap();
   InstallStopRequests();
+  if (g_traps) g_traps->install();
   RunGuarded(main);
   g_phase = Phase::kEnding;
   RunExitChain();
@@ -93,8 +108,7 @@ int RunToEnd(ExitProcedure main, ExitProcedure finish) {
   RunGuarded(finish);
   exitCode = keptCode;
   errorAddr = keptAddr;
-  RemoveStopRequests();
-  RemoveFaultTrap();
+  if (g_traps) g_traps->remove();
   g_phase = Phase::kNotRunning;
   return EndThroughDos();
 }

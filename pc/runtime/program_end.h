@@ -18,7 +18,8 @@ void RunGuarded(ExitProcedure region);
 // Takes exitProc, sets it to none and runs it, until none is left.
 void RunExitChain();
 
-// Runs `main` with the fault trap and the stop requests in place, then the
+// Runs `main` with the stop requests and the host's traps (host_traps.h),
+// where it gave them, in place, then the
 // exit chain, then `finish` (the runtime's own clean-up: standard files and
 // the run-time error message), then ends through DOS function 4Ch with
 // exitCode. Returns the level DOS ended with.

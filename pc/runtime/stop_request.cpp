@@ -1,67 +1,49 @@
 #include "pc/runtime/stop_request.h"
 
-#include <signal.h>
-
+#include <atomic>
 #include <exception>
 #include <memory>
 
 #include "pc/core/machine.h"
 #include "pc/runtime/exit.h"
+#include "pc/runtime/host_traps.h"
 #include "pc/runtime/program_end.h"
 
 namespace pc {
 
 namespace {
 
-constexpr int kStopSignals[] = {SIGHUP, SIGTERM, SIGINT};
-constexpr int kStopSignalCount = sizeof(kStopSignals) / sizeof(kStopSignals[0]);
+constexpr int kNoRequest = -1;
 
-volatile sig_atomic_t g_requestedSignal = 0;
-struct sigaction g_savedActions[kStopSignalCount];
-bool g_installed = false;
+// Written by a signal handler: a lock-free atomic is safe there.
+std::atomic<int> g_requestedLevel{kNoRequest};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Marks a machine that already carries the hook.
 struct StopRequestHook : MachinePart {};
 
-void OnStopSignal(int signal) { g_requestedSignal = signal; }
-
 void ActOnStopRequest() {
-  if (g_requestedSignal == 0) return;
+  if (g_requestedLevel.load() == kNoRequest) return;
   if (ProgramPhase() != Phase::kRunning) {
-    if (ProgramPhase() == Phase::kEnding) g_requestedSignal = 0;
+    if (ProgramPhase() == Phase::kEnding) g_requestedLevel = kNoRequest;
     return;
   }
   Machine& m = TheMachine();
   if (!m.interruptFlag || m.delivering || std::uncaught_exceptions() > 0) return;
-  int signal = g_requestedSignal;
-  g_requestedSignal = 0;
-  Halt(StopLevelForSignal(signal));
+  int level = g_requestedLevel.exchange(kNoRequest);
+  if (level != kNoRequest) Halt(level);
 }
 
 }  // namespace
 
-int StopLevelForSignal(int signal) { return signal == SIGHUP ? kLevelHangup : kLevelBreak; }
+void RequestStop(int level) { g_requestedLevel = level; }
 
 void InstallStopRequests() {
   if (!FindMachinePart<StopRequestHook>()) {
     InstallMachinePart(std::make_unique<StopRequestHook>());
     TheMachine().deliveryHooks.push_back(ActOnStopRequest);
   }
-  if (g_installed) return;
-  g_requestedSignal = 0;
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (int i = 0; i < kStopSignalCount; ++i)
-    sigaction(kStopSignals[i], &action, &g_savedActions[i]);
-  g_installed = true;
-}
-
-void RemoveStopRequests() {
-  if (!g_installed) return;
-  for (int i = 0; i < kStopSignalCount; ++i)
-    sigaction(kStopSignals[i], &g_savedActions[i], nullptr);
-  g_installed = false;
+  g_requestedLevel = kNoRequest;
 }
 
 }  // namespace pc

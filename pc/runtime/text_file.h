@@ -79,8 +79,6 @@ std::string ReadLine(TextFile& file, size_t keepChars = kMaxLineChars);
 uint8_t ReadChar(TextFile& file);
 // At the end of the file (or at a Ctrl-Z).
 bool Eof(TextFile& file);
-// At a line end or the end of the file.
-bool Eoln(TextFile& file);
 
 void WriteText(TextFile& file, std::string_view text);
 void WriteLine(TextFile& file, std::string_view text = {});  // ends with CR LF

@@ -65,14 +65,4 @@ bool Eof(TextFile& file) {
   return atEnd;
 }
 
-bool Eoln(TextFile& file) {
-  bool atEnd = true;
-  if (CanRead(file)) {
-    int next = PeekText(file);
-    atEnd = next == kNoByte || next == kCarriageReturn || next == kLineFeed;
-  }
-  EndIo(__builtin_return_address(0));
-  return atEnd;
-}
-
 }  // namespace pc

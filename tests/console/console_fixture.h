@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/ansi_emulator.h"
+#include "host/drive_host_folder.h"
 #include "pc/bios/bios.h"
 #include "pc/core/clock.h"
 #include "pc/core/machine.h"
@@ -24,6 +25,7 @@ constexpr int64_t kSomeSaturdayNoon = 9893 * 86400 + 12 * 3600;
 
 inline void BootMachine(int64_t startLocalSeconds = kSomeSaturdayNoon) {
   pc::MachineConfig config;
+  host::PutHostRootOnDriveC(config);
   config.clock.mode = pc::ClockMode::kManual;
   config.clock.startLocalSeconds = startLocalSeconds;
   pc::ResetMachine(config);

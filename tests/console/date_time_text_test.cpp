@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/format.h"
+#include "host/drive_host_folder.h"
 #include "pc/core/clock.h"
 #include "pc/core/machine.h"
 #include "pc/dos/dos.h"
@@ -13,6 +14,7 @@ constexpr int64_t kSecondsPerDay = 86400;
 // A machine whose DOS clock stands at the given local date and time.
 void BootAt(int year, int month, int day, int hour, int minute, int second) {
   pc::MachineConfig config;
+  host::PutHostRootOnDriveC(config);
   config.clock.mode = pc::ClockMode::kManual;
   config.clock.startLocalSeconds =
       pc::DaysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;

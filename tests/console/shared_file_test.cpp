@@ -9,6 +9,7 @@
 #include "console/file_exists.h"
 #include "console/share_mode.h"
 #include "console/shared_text_file.h"
+#include "host/drive_host_folder.h"
 #include "pc/core/machine.h"
 #include "pc/core/regs.h"
 #include "pc/dos/dos.h"
@@ -32,7 +33,8 @@ class SharedFileTest : public ::testing::Test {
     folder_ = mkdtemp(pattern);
     pc::MachineConfig config;
     config.clock.mode = pc::ClockMode::kManual;
-    config.drives[kDriveD] = folder_;
+    host::PutHostRootOnDriveC(config);
+    config.drives[kDriveD] = host::MakeHostFolderDrive(folder_);
     pc::ResetMachine(config);
     pc::InstallDos();
     pc::LoadProgram({"D:\\GLYPHRAC.EXE"}, {});

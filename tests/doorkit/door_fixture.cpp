@@ -2,6 +2,7 @@
 
 #include "console/ansi_emulator.h"
 #include "doorkit/session.h"
+#include "host/drive_host_folder.h"
 #include "pc/bios/bios_data.h"
 #include "pc/boot.h"
 #include "pc/core/memory.h"
@@ -59,6 +60,7 @@ int64_t LocalSeconds(int hour, int minute, int second, int day) {
 
 void BootDoorMachine(int64_t startLocalSeconds, const DoorMachineOptions& options) {
   pc::MachineConfig config;
+  host::PutHostRootOnDriveC(config);
   config.clock.mode = pc::ClockMode::kManual;
   config.clock.startLocalSeconds = startLocalSeconds;
   config.video = options.video;

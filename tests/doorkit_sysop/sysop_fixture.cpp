@@ -8,6 +8,7 @@
 #include "doorkit/input/time_left.h"
 #include "doorkit/session.h"
 #include "doorkit/sysop/status_bar.h"
+#include "host/drive_host_folder.h"
 #include "pc/bios/bios_data.h"
 #include "pc/bios/video.h"
 #include "pc/boot.h"
@@ -24,6 +25,7 @@ SysopMachine::SysopMachine(const std::string& keyScript, pc::VideoAdapter video)
   std::string pattern = (std::filesystem::temp_directory_path() / "sysop-XXXXXX").string();
   folder = mkdtemp(pattern.data());
   pc::MachineConfig config;
+  host::PutHostRootOnDriveC(config);
   config.clock.mode = pc::ClockMode::kManual;
   config.clock.startLocalSeconds = LocalSeconds(12, 0, 0);
   config.video = video;

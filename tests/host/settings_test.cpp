@@ -34,7 +34,7 @@ TEST(Settings, DefaultsFollowTheTerminal) {
   EXPECT_EQ(onTerminal.settings.config.dosMinor, 22);
   EXPECT_EQ(onTerminal.settings.config.clock.mode, pc::ClockMode::kReal);
   EXPECT_LT(onTerminal.settings.config.clock.startLocalSeconds, 0);  // the host's time
-  EXPECT_EQ(onTerminal.settings.config.drives[2], "/");
+  EXPECT_EQ(onTerminal.settings.driveFolders[2], "/");
   EXPECT_TRUE(onTerminal.unknown.empty());
   EXPECT_EQ(Parse({}, false).settings.screen, ScreenMode::kNone);
 }
@@ -101,8 +101,8 @@ TEST(Settings, GoodValues) {
        }},
       {"VPC_DOS=7.10", [](auto& s) { EXPECT_EQ(s.config.dosMinor, 10); }},
       {"VPC_SOUND=none", [](auto& s) { EXPECT_EQ(s.sound, SoundMode::kNone); }},
-      {"VPC_DRIVE_D=/tmp/", [](auto& s) { EXPECT_EQ(s.config.drives[3], "/tmp"); }},
-      {"VPC_DRIVE_Z=/", [](auto& s) { EXPECT_EQ(s.config.drives[25], "/"); }},
+      {"VPC_DRIVE_D=/tmp/", [](auto& s) { EXPECT_EQ(s.driveFolders[3], "/tmp"); }},
+      {"VPC_DRIVE_Z=/", [](auto& s) { EXPECT_EQ(s.driveFolders[25], "/"); }},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(c.entry);

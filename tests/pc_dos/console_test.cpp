@@ -6,10 +6,11 @@
 namespace dostest {
 namespace {
 
-class ConsoleTest : public DosTest {
+// Files are not the point here: D: is a drive in memory.
+class ConsoleTest : public MemoryDosTest {
  protected:
   void SetUp() override {
-    DosTest::SetUp();
+    MemoryDosTest::SetUp();
     pc::SetVector(0x29, pc::AllocateNativeStub([this](pc::Regs& r) { screen += char(r.al()); }));
     pc::SetVector(0x16, pc::AllocateNativeStub([this](pc::Regs& r) {
                     if (r.ah() == 0x00) {
@@ -93,7 +94,7 @@ TEST_F(ConsoleTest, CharacterServicesFollowStandardInputAndOutput) {
   Dos(0x0900, 0, 0, kNameOffset);
   Close(1);
   Close(h);
-  EXPECT_EQ(ReadHostFile(folder / "OUT.TXT"), "to file");
+  EXPECT_EQ(drive->FileBytes("OUT.TXT"), "to file");
   EXPECT_EQ(screen, "ABCz");
 }
 

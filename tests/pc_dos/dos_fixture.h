@@ -10,14 +10,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/drive_host_folder.h"
 #include "pc/core/machine.h"
 #include "pc/core/memory.h"
 #include "pc/core/regs.h"
 #include "pc/dos/dos.h"
+#include "pc/dos/memory_drive.h"
 #include "pc/util/calendar.h"
 
 namespace dostest {
@@ -120,15 +123,16 @@ inline uint16_t Close(int handle) {
   return r.carry() ? r.ax : 0;
 }
 
-// A machine on a manual clock with DOS on a scratch folder as drive D: (and
-// the current drive), C: left at the host root.
-class DosTest : public ::testing::Test {
+// A machine on a manual clock with DOS on drive D: (the current drive), C:
+// at the host root, and a program loaded.
+class DosMachineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::MachineConfig config;
     config.clock.mode = pc::ClockMode::kManual;
     config.clock.startLocalSeconds = pc::DaysFromCivil(2026, 12, 22) * 86400 + 12 * 3600;
-    config.drives[kDriveD] = folder.path;
+    host::PutHostRootOnDriveC(config);
+    config.drives[kDriveD] = MakeDriveD();
     Configure(config);
     pc::ResetMachine(config);
     pc::InstallDos();
@@ -138,9 +142,64 @@ class DosTest : public ::testing::Test {
     r.dx = kDriveD;
     pc::MsDos(r);
   }
+  virtual std::shared_ptr<pc::DosDrive> MakeDriveD() = 0;
   virtual void Configure(pc::MachineConfig&) {}
+};
+
+// D: on a scratch host folder.
+class DosTest : public DosMachineTest {
+ protected:
+  std::shared_ptr<pc::DosDrive> MakeDriveD() override {
+    return host::MakeHostFolderDrive(folder.path);
+  }
 
   ScratchFolder folder;
 };
+
+// D: in memory, where a host folder is not the point.
+class MemoryDosTest : public DosMachineTest {
+ protected:
+  std::shared_ptr<pc::DosDrive> MakeDriveD() override { return drive; }
+
+  std::shared_ptr<pc::MemoryDrive> drive = std::make_shared<pc::MemoryDrive>();
+};
+
+// The same test on either kind of drive D:: a scratch host folder or a
+// drive in memory, each set up through its own means.
+enum class DriveKind { kHostFolder, kMemory };
+
+class EitherDriveTest : public DosMachineTest, public ::testing::WithParamInterface<DriveKind> {
+ protected:
+  std::shared_ptr<pc::DosDrive> MakeDriveD() override {
+    if (GetParam() == DriveKind::kMemory) return memory;
+    return host::MakeHostFolderDrive(folder.path);
+  }
+  // Paths divided by "/", as the drive spells them.
+  void PutFile(const std::string& path, const std::string& bytes) {
+    if (GetParam() == DriveKind::kMemory) return memory->PutFile(path, bytes);
+    WriteHostFile(folder / path, bytes);
+  }
+  void PutFolder(const std::string& path) {
+    if (GetParam() == DriveKind::kMemory) return memory->PutFolder(path);
+    std::filesystem::create_directories(folder / path);
+  }
+  // The file's bytes, or nothing when there is no such file.
+  std::optional<std::string> FileBytes(const std::string& path) {
+    if (GetParam() == DriveKind::kMemory) return memory->FileBytes(path);
+    if (!std::filesystem::is_regular_file(folder / path)) return std::nullopt;
+    return ReadHostFile(folder / path);
+  }
+
+  ScratchFolder folder;
+  std::shared_ptr<pc::MemoryDrive> memory = std::make_shared<pc::MemoryDrive>();
+};
+
+inline std::string DriveKindName(const ::testing::TestParamInfo<DriveKind>& info) {
+  return info.param == DriveKind::kMemory ? "Memory" : "HostFolder";
+}
+
+#define INSTANTIATE_ON_EITHER_DRIVE(suite) \
+  INSTANTIATE_TEST_SUITE_P(                \
+      Drives, suite, ::testing::Values(DriveKind::kHostFolder, DriveKind::kMemory), DriveKindName)
 
 }  // namespace dostest

@@ -8,18 +8,19 @@ namespace {
 constexpr uint16_t kDtaOffset = 0x3000;
 constexpr uint16_t kSecondDtaOffset = 0x3100;
 
-class FindTest : public DosTest {
+// On a host folder and on a drive in memory alike.
+class FindTest : public EitherDriveTest {
  protected:
   void SetUp() override {
-    DosTest::SetUp();
-    WriteHostFile(folder / "glyphrac.dat", "0123456789");
-    WriteHostFile(folder / "README", "r");
-    WriteHostFile(folder / "NOTES.TXT", "n");
-    WriteHostFile(folder / "a.b", "");
-    WriteHostFile(folder / "this is a long name.text", "");
-    WriteHostFile(folder / ".hidden", "");
-    std::filesystem::create_directory(folder / "DOORS");
-    WriteHostFile(folder / "DOORS/ONE.EXE", "");
+    EitherDriveTest::SetUp();
+    PutFile("glyphrac.dat", "0123456789");
+    PutFile("README", "r");
+    PutFile("NOTES.TXT", "n");
+    PutFile("a.b", "");
+    PutFile("this is a long name.text", "");
+    PutFile(".hidden", "");
+    PutFolder("DOORS");
+    PutFile("DOORS/ONE.EXE", "");
     UseDta(kDtaOffset);
   }
   void UseDta(uint16_t offset) { Dos(0x1A00, 0, 0, offset); }
@@ -40,7 +41,7 @@ class FindTest : public DosTest {
 
 using Names = std::vector<std::string>;
 
-TEST_F(FindTest, WildcardsMatchInEightDotThreeFields) {
+TEST_P(FindTest, WildcardsMatchInEightDotThreeFields) {
   struct Case {
     const char* pattern;
     Names expected;
@@ -62,7 +63,7 @@ TEST_F(FindTest, WildcardsMatchInEightDotThreeFields) {
   for (const Case& c : cases) EXPECT_EQ(FindAll(c.pattern, 0), c.expected) << c.pattern;
 }
 
-TEST_F(FindTest, FoldersOnlyWhenAskedAndDotEntriesOutsideTheRoot) {
+TEST_P(FindTest, FoldersOnlyWhenAskedAndDotEntriesOutsideTheRoot) {
   EXPECT_EQ(FindAll("*.*", 0x10), (Names{"A.B", "DOORS", "GLYPHRAC.DAT", "NOTES.TXT", "README"}));
   EXPECT_EQ(FindAll("DOORS\\*.*", 0x10), (Names{".", "..", "ONE.EXE"}));
   EXPECT_EQ(FindAll("DOORS", 0x10), (Names{"DOORS"}));
@@ -71,7 +72,7 @@ TEST_F(FindTest, FoldersOnlyWhenAskedAndDotEntriesOutsideTheRoot) {
   EXPECT_EQ(FindAll("*.*", 0x06), (Names{"A.B", "GLYPHRAC.DAT", "NOTES.TXT", "README"}));
 }
 
-TEST_F(FindTest, TheDtaDescribesTheEntry) {
+TEST_P(FindTest, TheDtaDescribesTheEntry) {
   pc::Regs r = DosWithName(0x4E00, "GLYPHRAC.DAT", 0);
   ASSERT_FALSE(r.carry());
   EXPECT_EQ(pc::PeekByte(kScratchSegment, kDtaOffset + 0x15), 0x20);  // archive
@@ -87,7 +88,7 @@ TEST_F(FindTest, TheDtaDescribesTheEntry) {
   EXPECT_EQ(pc::PeekByte(kScratchSegment, kDtaOffset + 0x15), 0x10);
 }
 
-TEST_F(FindTest, NoMatchAndBadFolder) {
+TEST_P(FindTest, NoMatchAndBadFolder) {
   EXPECT_EQ(FindAll("*.XYZ", 0), Names{});
   EXPECT_EQ(lastError, 18);
   EXPECT_EQ(FindAll("NODIR\\*.*", 0), Names{});
@@ -95,7 +96,7 @@ TEST_F(FindTest, NoMatchAndBadFolder) {
   EXPECT_EQ(Dos(0x4F00).ax, 18);  // next after the end
 }
 
-TEST_F(FindTest, TwoSearchesInTwoDtasRunSideBySide) {
+TEST_P(FindTest, TwoSearchesInTwoDtasRunSideBySide) {
   pc::Regs r = DosWithName(0x4E00, "*.*", 0);
   ASSERT_FALSE(r.carry());
   std::string first = GetString(kScratchSegment, kDtaOffset + 0x1E);
@@ -112,7 +113,7 @@ TEST_F(FindTest, TwoSearchesInTwoDtasRunSideBySide) {
   EXPECT_EQ(Dos(0x4F00).ax, 18);
 }
 
-TEST_F(FindTest, GetDtaReturnsTheOneSetAndTheProgramStartsAtPsp80) {
+TEST_P(FindTest, GetDtaReturnsTheOneSetAndTheProgramStartsAtPsp80) {
   pc::Regs r = Dos(0x2F00);
   EXPECT_EQ(r.es, kScratchSegment);
   EXPECT_EQ(r.bx, kDtaOffset);
@@ -121,6 +122,8 @@ TEST_F(FindTest, GetDtaReturnsTheOneSetAndTheProgramStartsAtPsp80) {
   EXPECT_EQ(r.es, pc::CurrentPsp());
   EXPECT_EQ(r.bx, 0x80);
 }
+
+INSTANTIATE_ON_EITHER_DRIVE(FindTest);
 
 }  // namespace
 }  // namespace dostest

@@ -114,7 +114,7 @@ TEST_F(PathTest, ANewFileKeepsTheNameAsGivenAndLaterOpensFindIt) {
 class WorkingDirectoryTest : public PathTest {
  protected:
   void Configure(pc::MachineConfig& config) override {
-    config.drives[2] = folder.path;
+    config.drives[2] = host::MakeHostFolderDrive(folder.path);
     config.workingDirectory = folder.path + "/bbs/node1";
   }
 };
@@ -131,7 +131,7 @@ TEST_F(WorkingDirectoryTest, CurrentDirectoryStartsAtTheWorkingDirectoryInsideDr
 class OutsideWorkingDirectoryTest : public PathTest {
  protected:
   void Configure(pc::MachineConfig& config) override {
-    config.drives[2] = folder.path + "/bbs";
+    config.drives[2] = host::MakeHostFolderDrive(folder.path + "/bbs");
     config.workingDirectory = "/";
   }
 };

@@ -57,7 +57,8 @@ std::string CommandTail(uint16_t psp) {
   return tail;
 }
 
-using ProgramTest = DosTest;
+// Files are not the point here: D: is a drive in memory.
+using ProgramTest = MemoryDosTest;
 
 TEST_F(ProgramTest, ChainRunsFromTheFirstBlockToAZAtTopOfMemory) {
   pc::LoadProgram({"D:\\DOORS\\GLYPHRAC.EXE", "/N1"}, {"PATH=C:\\DOS;C:\\BBS", "PROMPT=$P$G"});
@@ -187,7 +188,7 @@ TEST_F(ProgramTest, AllocateFreeAndResizeOnTheChain) {
 
 TEST_F(ProgramTest, AChildPlacedInFreeMemoryInheritsTheParentsHandles) {
   uint16_t parent = pc::CurrentPsp();
-  WriteHostFile(folder / "KEPT", "abc");
+  drive->PutFile("KEPT", "abc");
   int kept = Open("KEPT", 0x40);
   int private_ = Open("KEPT", 0xC0);  // not inherited
   ASSERT_EQ(kept, 3);
@@ -239,7 +240,7 @@ TEST_F(ProgramTest, VersionAndVectors) {
   EXPECT_EQ(r.bx, 0x5678);
 }
 
-class OldDosTest : public DosTest {
+class OldDosTest : public MemoryDosTest {
   void Configure(pc::MachineConfig& config) override {
     config.dosMajor = 3;
     config.dosMinor = 30;

@@ -3,14 +3,13 @@
 // sharing mode and access. The expected grid is DOS's with sharing loaded:
 // Y the second open succeeds, N it fails with error 5, C it raises the
 // critical error (int 24h), whose "fail" answer makes it fail with 32.
-#include "pc/dos/share.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <array>
 
+#include "host/drive_host_share.h"
 #include "pc/core/interrupts.h"
 #include "pc/core/program_exit.h"
 #include "tests/pc_dos/dos_fixture.h"
@@ -409,11 +408,11 @@ TEST_F(ShareTest, DescriptorsOpenedOnlyForReadingStillConflict) {
   std::string path = folder / "SHARED.DAT";
   int first = open(path.c_str(), O_RDONLY);
   int second = open(path.c_str(), O_RDONLY);
-  EXPECT_EQ(pc::AcquireShare(first, true, false, pc::kAccessRead, pc::kShareDenyWrite, true),
+  EXPECT_EQ(host::AcquireShare(first, true, false, pc::kAccessRead, pc::kShareDenyWrite, true),
             pc::ShareOutcome::kGranted);
-  EXPECT_EQ(pc::AcquireShare(second, true, false, pc::kAccessRead, pc::kShareDenyRead, true),
+  EXPECT_EQ(host::AcquireShare(second, true, false, pc::kAccessRead, pc::kShareDenyRead, true),
             pc::ShareOutcome::kDenied);
-  EXPECT_EQ(pc::AcquireShare(second, true, false, pc::kAccessRead, pc::kShareDenyNone, true),
+  EXPECT_EQ(host::AcquireShare(second, true, false, pc::kAccessRead, pc::kShareDenyNone, true),
             pc::ShareOutcome::kGranted);
   close(first);
   close(second);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "host/drive_host_folder.h"
+#include "host/runtime_traps.h"
 #include "pc/bios/bios.h"
 #include "pc/core/machine.h"
 #include "pc/dos/dos.h"
@@ -29,12 +31,14 @@ class RuntimeTest : public ::testing::Test {
     pc::MachineConfig config;
     config.clock.mode = pc::ClockMode::kManual;
     config.clock.startLocalSeconds = pc::DaysFromCivil(2026, 12, 22) * 86400 + 12 * 3600;
-    config.drives[2] = root.string();
+    config.drives[2] = host::MakeHostFolderDrive(root.string());
     config.workingDirectory = root.string();
     pc::ResetMachine(config);
     pc::InstallBios();
     pc::InstallDos();
     pc::LoadProgram(args, environment);
+    // Faults and stop signals end a program here as at the program's edge.
+    host::UseRuntimeTraps();
   }
   void TearDown() override { std::filesystem::remove_all(root); }
 

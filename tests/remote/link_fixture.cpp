@@ -9,6 +9,7 @@
 #include "console/ansi_emulator.h"
 #include "doorkit/link/remote_link.h"
 #include "doorkit/session.h"
+#include "host/drive_host_folder.h"
 #include "pc/bios/bios_data.h"
 #include "pc/boot.h"
 #include "pc/core/io_bus.h"
@@ -61,6 +62,7 @@ std::string Describe(const UartRegisters& r) {
 
 void LinkMachineTest::Boot(const LinkMachineOptions& options) {
   pc::MachineConfig config;
+  host::PutHostRootOnDriveC(config);
   config.clock.mode = pc::ClockMode::kManual;
   config.clock.startLocalSeconds = pc::DaysFromCivil(1996, 12, 21) * 86400 + kNoonSeconds;
   config.uartType = options.uartType;

@@ -11,6 +11,7 @@
 
 #include "comm/port.h"
 #include "comm/uart_driver.h"
+#include "host/drive_host_folder.h"
 #include "host/line_setup.h"
 #include "host/poller.h"
 #include "pc/boot.h"
@@ -31,6 +32,7 @@ struct LineMachine {
   void Boot(bool paced, pc::UartType type = pc::UartType::k16550A) {
     host::ClearPoller();
     pc::MachineConfig config;
+    host::PutHostRootOnDriveC(config);
     config.uartType = type;
     config.uartPacing = paced;
     pc::BootMachine(config);

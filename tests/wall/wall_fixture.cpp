@@ -7,6 +7,7 @@
 
 #include "console/ansi_emulator.h"
 #include "doorkit/session.h"
+#include "host/drive_host_folder.h"
 #include "pc/boot.h"
 #include "pc/crt/console.h"
 #include "pc/dos/dos.h"
@@ -37,6 +38,7 @@ std::string WallBytes(const std::vector<std::string>& lines) {
 
 void BootWallMachine(const WallFolder& folder, const std::string& keyScript) {
   pc::MachineConfig config;
+  host::PutHostRootOnDriveC(config);
   config.clock.mode = pc::ClockMode::kManual;
   config.workingDirectory = folder.path.string();
   config.keyScript = keyScript;

@@ -1,4 +1,4 @@
-#include "pc/runtime/fault_trap.h"
+#include "host/fault_trap.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 
 #include "pc/runtime/exit.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -59,23 +59,23 @@ int FaultErrorNumber(int signal, const siginfo_t* info, const void* context) {
   if (signal == SIGFPE) {
     switch (info->si_code) {
       case FPE_FLTOVF:
-        return kErrorFloatOverflow;
+        return pc::kErrorFloatOverflow;
       case FPE_FLTUND:
-        return kErrorFloatUnderflow;
+        return pc::kErrorFloatUnderflow;
       case FPE_FLTINV:
       case FPE_FLTSUB:
-        return kErrorInvalidFloatOperation;
+        return pc::kErrorInvalidFloatOperation;
       default:  // integer division, float division by zero
-        return kErrorDivisionByZero;
+        return pc::kErrorDivisionByZero;
     }
   }
   if (signal == SIGSEGV) {
     uintptr_t address = uintptr_t(info->si_addr);
     if (Near(address, InterruptedStackPointer(context)) || Near(address, g_stackLow)) {
-      return kErrorStackOverflow;
+      return pc::kErrorStackOverflow;
     }
   }
-  return kErrorInvalidPointer;
+  return pc::kErrorInvalidPointer;
 }
 
 void PassOn(int signal) {
@@ -95,8 +95,8 @@ void OnFault(int signal, siginfo_t* info, void* context) {
   }
   // A second fault before the next guarded region is passed on.
   g_landing = nullptr;
-  exitCode = FaultErrorNumber(signal, info, context);
-  errorAddr = CodeAddressOf(InterruptedCodeAddress(context));
+  pc::exitCode = FaultErrorNumber(signal, info, context);
+  pc::errorAddr = pc::CodeAddressOf(InterruptedCodeAddress(context));
   siglongjmp(landing->point, 1);
 }
 
@@ -133,6 +133,18 @@ void InstallFaultTrap() {
   g_installed = true;
 }
 
+bool RunWithFaultLanding(void (*body)(void*), void* context) {
+  FaultLanding landing;
+  FaultLanding* outer = SetFaultLanding(&landing);
+  if (sigsetjmp(landing.point, 1) == 0) {
+    body(context);
+    SetFaultLanding(outer);
+    return true;
+  }
+  SetFaultLanding(outer);
+  return false;
+}
+
 void RemoveFaultTrap() {
   if (!g_installed) return;
   for (int i = 0; i < kFaultSignalCount; ++i)
@@ -142,4 +154,4 @@ void RemoveFaultTrap() {
   g_installed = false;
 }
 
-}  // namespace pc
+}  // namespace host

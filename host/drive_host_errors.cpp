@@ -1,10 +1,11 @@
-#include "pc/dos/errors.h"
+#include "host/drive_host_errors.h"
 
 #include <cerrno>
 
-namespace pc {
+namespace host {
 
-DosError DosErrorForErrno(int err) {
+pc::DosError DosErrorForErrno(int err) {
+  using namespace pc;
   switch (err) {
     case 0:
       return kErrNone;
@@ -43,4 +44,4 @@ DosError DosErrorForErrno(int err) {
   }
 }
 
-}  // namespace pc
+}  // namespace host

@@ -1,4 +1,5 @@
-// Host faults as run-time errors: integer division by zero (200), stack
+// Host faults as run-time errors, the host's side of the runtime's guarded
+// regions (pc/runtime/host_traps.h): integer division by zero (200), stack
 // overflow (202), a bad pointer (204) and the floating-point traps (205 to
 // 207). The fault handler runs on an alternate stack, so that it works even
 // when the stack itself overflowed; it records the error with the faulting
@@ -14,7 +15,7 @@
 #pragma once
 #include <setjmp.h>
 
-namespace pc {
+namespace host {
 
 struct FaultLanding {
   sigjmp_buf point;
@@ -29,4 +30,8 @@ FaultLanding* SetFaultLanding(FaultLanding* landing);
 void InstallFaultTrap();
 void RemoveFaultTrap();
 
-}  // namespace pc
+// Runs body(context) with a landing of its own in place; false when a fault
+// landed there.
+bool RunWithFaultLanding(void (*body)(void*), void* context);
+
+}  // namespace host
