@@ -14,7 +14,7 @@
 #include "pc/bios/keys.h"
 #include "pc/core/clock.h"
 #include "pc/core/scheduler.h"
-#include "tests/doorkit/door_fixture.h"
+#include "tests/support/door/door_fixture.h"
 
 namespace {
 

@@ -2,13 +2,20 @@
 // dump holds the final screen, the exit status is the error level.
 #include <gtest/gtest.h>
 
-#include "tests/host/process_runner.h"
+#include "tests/host/vpcdemo.h"
+#include "tests/support/files.h"
+#include "tests/support/process_runner.h"
 
 namespace host {
 namespace {
 
+using testsupport::Lines;
+using testsupport::ReadFile;
+using testsupport::RunShell;
+using testsupport::ScratchFolder;
+
 TEST(HeadlessRun, DumpAndExitStatus) {
-  ScratchFolder folder;
+  ScratchFolder folder("host_e2e_");
   std::string dump = folder / "screen.txt";
   int status = RunShell("VPC_SCREEN=dump:" + dump + " VPC_KEYS='{F1}{Shift-Left}q' " + DemoPath() +
                         " 3 </dev/null >/dev/null 2>&1");
@@ -31,7 +38,7 @@ TEST(HeadlessRun, DumpAndExitStatus) {
 }
 
 TEST(HeadlessRun, DumpIsWrittenWhenStoppedBySignal) {
-  ScratchFolder folder;
+  ScratchFolder folder("host_e2e_");
   std::string dump = folder / "screen.txt";
   // Two keys asked for, one typed: the program waits until SIGTERM ends it.
   int status =
@@ -56,7 +63,7 @@ TEST(HeadlessRun, BadSettingStopsBeforeTheProgram) {
   };
   for (const BadSetting& c : cases) {
     SCOPED_TRACE(c.assignment);
-    ScratchFolder folder;
+    ScratchFolder folder("host_e2e_");
     std::string dump = folder / "screen.txt";
     int status = RunShell(c.assignment + " VPC_SCREEN=dump:" + dump + " " + DemoPath() +
                           " </dev/null >/dev/null 2>" + (folder / "err"));
