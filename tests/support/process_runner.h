@@ -64,8 +64,9 @@ struct ChildEnd {
   bool timedOut = false;  // it still ran at the limit and was killed
 };
 
-// A started child. It dies with the test; a Child destroyed while its
-// process still runs kills (SIGKILL) and reaps it.
+// A started child. It dies with the test (exactly: with the test's thread
+// that started it, so start children from the test's own thread); a Child
+// destroyed while its process still runs kills (SIGKILL) and reaps it.
 class Child {
  public:
   Child() = default;

@@ -1,7 +1,7 @@
 // A real terminal for the tests: tmux runs a shell command line in a
-// detached session of a fixed size on a server of its own (its own socket,
-// in a scratch folder, and no configuration file), types keys as a terminal sends them and shows
-// what reached the screen.
+// detached session of a fixed size on a server of its own (its socket in a
+// scratch folder, no configuration file), types keys as a terminal sends
+// them and shows what reached the screen.
 #pragma once
 #include <chrono>
 #include <string>
