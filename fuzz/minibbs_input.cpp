@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tools/minibbs/caller_input.cpp"
+#include "tools/minibbs/caller_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   minibbs::CallerInput input;

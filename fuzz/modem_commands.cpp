@@ -13,7 +13,7 @@
 #include "pc/core/machine.h"
 #include "pc/core/scheduler.h"
 #include "pc/serial/modem.h"
-#include "pc/serial/scripted_network.h"
+#include "tests/support/serial/scripted_network.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "comm/modem.h"
 #include "pc/core/scheduler.h"
 #include "pc/serial/modem.h"
-#include "pc/serial/scripted_network.h"
+#include "tests/support/serial/scripted_network.h"
 #include "uart_fixture.h"
 
 namespace {

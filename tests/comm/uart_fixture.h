@@ -14,8 +14,8 @@
 #include "pc/boot.h"
 #include "pc/core/interrupts.h"
 #include "pc/core/machine.h"
-#include "pc/serial/scripted_peer.h"
 #include "pc/serial/serial.h"
+#include "tests/support/serial/scripted_peer.h"
 
 namespace commtest {
 

@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "console/file_exists.h"
@@ -16,6 +15,7 @@
 #include "pc/runtime/dos_file_calls.h"
 #include "pc/runtime/io_result.h"
 #include "pc/runtime/text_file.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -53,10 +53,7 @@ class SharedFileTest : public ::testing::Test {
     std::ofstream(folder_ + "/" + name, std::ios::binary) << content;
   }
   std::string ReadHostFile(const std::string& name) {
-    std::ifstream in(folder_ + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testsupport::ReadFile(folder_ + "/" + name);
   }
   // Opens the file as another program would; the handle, or none.
   uint16_t HoldOpen(const char* name, uint8_t mode) {

@@ -10,7 +10,7 @@
 
 #include "doorkit/bbs/record_fields.h"
 #include "doorkit/session.h"
-#include "tests/doorkit/door_fixture.h"
+#include "tests/support/door/door_fixture.h"
 
 namespace {
 

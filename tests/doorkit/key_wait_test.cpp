@@ -16,7 +16,7 @@
 #include "pc/core/clock.h"
 #include "pc/core/scheduler.h"
 #include "pc/util/calendar.h"
-#include "tests/doorkit/door_fixture.h"
+#include "tests/support/door/door_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "doorkit/input/key_wait.h"
 #include "doorkit/output/output.h"
 #include "doorkit/session.h"
-#include "tests/doorkit/door_fixture.h"
+#include "tests/support/door/door_fixture.h"
 
 namespace {
 

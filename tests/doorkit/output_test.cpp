@@ -11,7 +11,7 @@
 #include "pc/core/memory.h"
 #include "pc/runtime/standard_files.h"
 #include "pc/runtime/text_file.h"
-#include "tests/doorkit/door_fixture.h"
+#include "tests/support/door/door_fixture.h"
 
 namespace {
 

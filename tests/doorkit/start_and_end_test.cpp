@@ -20,7 +20,7 @@
 #include "pc/crt/console.h"
 #include "pc/runtime/exit.h"
 #include "pc/runtime/program.h"
-#include "tests/doorkit/door_fixture.h"
+#include "tests/support/door/door_fixture.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "pc/runtime/exit.h"
 #include "pc/runtime/file_mode.h"
 #include "pc/runtime/program.h"
-#include "tests/doorkit/door_fixture.h"
 #include "tests/doorkit_bbs/bbs_fixture.h"
+#include "tests/support/door/door_fixture.h"
 
 namespace {
 

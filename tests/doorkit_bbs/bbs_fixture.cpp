@@ -3,27 +3,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "doorkit/session.h"
 #include "pc/dos/dos.h"
 #include "pc/runtime/file_mode.h"
 #include "pc/runtime/io_result.h"
 #include "pc/runtime/record_file.h"
-#include "tests/doorkit/door_fixture.h"
+#include "tests/support/door/door_fixture.h"
+#include "tests/support/process_runner.h"
 
 namespace {
 const std::string kPcefile = std::string(GLYPH_BUILD_DIR) + "/tools/pcefile/pcefile";
 }
-
-BbsFolder::BbsFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "bbsXXXXXX").string();
-  path = mkdtemp(pattern.data());
-}
-
-BbsFolder::~BbsFolder() { std::filesystem::remove_all(path); }
 
 std::string BbsFolder::DosName() const {
   std::string name = "C:" + path.string();
@@ -34,10 +26,7 @@ std::string BbsFolder::DosName() const {
 }
 
 std::string BbsFolder::Read(const std::string& name) const {
-  std::ifstream in(File(name), std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  return testsupport::ReadFile(File(name));
 }
 
 void BbsFolder::Write(const std::string& name, const std::string& bytes) const {
@@ -45,17 +34,7 @@ void BbsFolder::Write(const std::string& name, const std::string& bytes) const {
 }
 
 int RunPcefile(const std::vector<std::string>& args) {
-  pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> argv{const_cast<char*>(kPcefile.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(kPcefile.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return testsupport::RunProgram({.program = kPcefile, .args = args});
 }
 
 void BootWithCommandLine(int64_t startLocalSeconds, const std::vector<std::string>& args,

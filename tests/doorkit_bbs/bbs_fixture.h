@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-struct BbsFolder {
-  std::filesystem::path path;
-  BbsFolder();
-  ~BbsFolder();
-  BbsFolder(const BbsFolder&) = delete;
-  BbsFolder& operator=(const BbsFolder&) = delete;
+#include "tests/support/files.h"
+
+struct BbsFolder : testsupport::ScratchFolder {
+  BbsFolder() : ScratchFolder("bbs") {}
   std::filesystem::path File(const std::string& name) const { return path / name; }
   // The folder as a DOS name on drive C: (the host's root), "C:\TMP\...".
   std::string DosName() const;

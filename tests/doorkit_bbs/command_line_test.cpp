@@ -12,8 +12,8 @@
 #include "doorkit/start_door.h"
 #include "pc/crt/console.h"
 #include "pc/runtime/exit.h"
-#include "tests/doorkit/door_fixture.h"
 #include "tests/doorkit_bbs/bbs_fixture.h"
+#include "tests/support/door/door_fixture.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "doorkit/session.h"
 #include "pc/runtime/file_mode.h"
 #include "pc/runtime/io_result.h"
-#include "tests/doorkit/door_fixture.h"
 #include "tests/doorkit_bbs/bbs_fixture.h"
+#include "tests/support/door/door_fixture.h"
 
 namespace {
 

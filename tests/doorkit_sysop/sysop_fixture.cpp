@@ -14,7 +14,7 @@
 #include "pc/boot.h"
 #include "pc/crt/console.h"
 #include "pc/dos/dos.h"
-#include "tests/doorkit/door_fixture.h"
+#include "tests/support/door/door_fixture.h"
 
 namespace {
 constexpr int kCellCharMask = 0xFF;

@@ -12,8 +12,8 @@
 #include "doorkit/session.h"
 #include "pc/bios/speaker.h"
 #include "pc/crt/console.h"
-#include "tests/doorkit/door_fixture.h"
 #include "tests/doorkit_sysop/sysop_fixture.h"
+#include "tests/support/door/door_fixture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "doorkit/sysop/status_bar.h"
 #include "pc/core/clock.h"
 #include "shell/env_table.h"
-#include "tests/doorkit/door_fixture.h"
 #include "tests/doorkit_sysop/sysop_fixture.h"
+#include "tests/support/door/door_fixture.h"
 
 namespace {
 

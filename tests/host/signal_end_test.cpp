@@ -5,16 +5,14 @@
 // screen.
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "tests/host/process_runner.h"
+#include "tests/host/vpcdemo.h"
+#include "tests/support/process_runner.h"
 
 namespace host {
 namespace {
@@ -50,19 +48,14 @@ TEST(SignalEnd, TerminalIsRestoredAtEveryEnd) {
   std::string demo = DemoPath();
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(strsignal(c.signal));
-    struct winsize size {};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    int master = -1;
-    pid_t child = forkpty(&master, nullptr, nullptr, &size);
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      struct rlimit noCore {};
-      setrlimit(RLIMIT_CORE, &noCore);
-      unsetenv("VPC_SCREEN");  // a terminal on standard output: tty is the default
-      execl(demo.c_str(), demo.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    testsupport::Child child = testsupport::StartOnTerminal(
+        {.program = demo,
+         // a terminal on standard output: tty is the default
+         .environment = testsupport::EnvironmentWithout({"VPC_SCREEN"}),
+         .noCoreDump = true},
+        25, 80);
+    ASSERT_TRUE(child.running());
+    int master = child.terminal();
     std::string seen;
     ASSERT_TRUE(ReadUntil(master, seen, "Press 1 key.")) << seen;
     struct termios raw;
@@ -70,23 +63,22 @@ TEST(SignalEnd, TerminalIsRestoredAtEveryEnd) {
     EXPECT_FALSE(raw.c_lflag & ICANON);
 
     size_t before = seen.size();
-    kill(child, c.signal);
+    kill(child.pid(), c.signal);
     EXPECT_TRUE(ReadUntil(master, seen, "\x1b[?1049l"));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    testsupport::ChildEnd end = testsupport::WaitForEnd(child);
+    ASSERT_FALSE(end.timedOut);
     if (c.exitStatus >= 0) {
-      ASSERT_TRUE(WIFEXITED(status));
-      EXPECT_EQ(WEXITSTATUS(status), c.exitStatus);
+      ASSERT_TRUE(end.exited);
+      EXPECT_EQ(end.status, c.exitStatus);
     } else {
-      ASSERT_TRUE(WIFSIGNALED(status));
-      EXPECT_EQ(WTERMSIG(status), c.signal);
+      ASSERT_NE(end.signal, 0);
+      EXPECT_EQ(end.signal, c.signal);
     }
     EXPECT_NE(seen.find("\x1b[?1049l", before), std::string::npos);
     struct termios restored;
     ASSERT_EQ(tcgetattr(master, &restored), 0);
     EXPECT_TRUE(restored.c_lflag & ICANON);
     EXPECT_TRUE(restored.c_lflag & ECHO);
-    close(master);
   }
 }
 

@@ -6,74 +6,32 @@
 // must be as it was once the program has ended.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
-#include <thread>
-
-#include "tests/host/process_runner.h"
+#include "tests/host/vpcdemo.h"
+#include "tests/support/files.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/tmux_session.h"
+#include "tests/support/wait_until.h"
 
 namespace host {
 namespace {
 
-std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  pclose(pipe);
-  return out;
-}
+using testsupport::Lines;
+using testsupport::ReadFile;
+using testsupport::RunShell;
+using testsupport::ScratchFolder;
+using testsupport::TmuxSession;
 
 std::string RightTrimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
-class TmuxSession {
- public:
-  TmuxSession(const std::string& command, int columns, int rows)
-      : socket_("host-e2e-" + std::to_string(getpid())) {
-    RunShell(Tmux() + " new-session -d -s demo -x " + std::to_string(columns) + " -y " +
-             std::to_string(rows) + " \"" + command + "\"");
-  }
-  ~TmuxSession() { RunShell(Tmux() + " kill-server 2>/dev/null"); }
-
-  void Send(const std::string& keys) { RunShell(Tmux() + " send-keys -t demo " + keys); }
-  void Resize(int columns, int rows) {
-    RunShell(Tmux() + " resize-window -t demo -x " + std::to_string(columns) + " -y " +
-             std::to_string(rows));
-  }
-  std::string Screen(bool withColours = false) {
-    return Capture(Tmux() + " capture-pane -p " + (withColours ? "-e " : "") + "-t demo");
-  }
-  std::string Show(const std::string& format) {
-    return Capture(Tmux() + " display-message -p -t demo '" + format + "'");
-  }
-  bool WaitFor(const std::string& text) {
-    for (int i = 0; i < 100; ++i) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-
- private:
-  std::string Tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
-  std::string socket_;
-};
-
 bool WaitForFile(const std::string& path) {
-  for (int i = 0; i < 100; ++i) {
-    if (!ReadFile(path).empty()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+  return testsupport::WaitUntil([&] { return !ReadFile(path).empty(); });
 }
 
 TEST(TmuxRun, TerminalShowsTheMachineScreenAndTypesPcKeys) {
-  ScratchFolder folder;
+  ScratchFolder folder("host_e2e_");
   // The machine's own screen after the same three keys, from a headless run
   // that a stop signal ends while it waits for the fourth.
   std::string dump = folder / "screen.txt";
@@ -82,14 +40,15 @@ TEST(TmuxRun, TerminalShowsTheMachineScreenAndTypesPcKeys) {
   std::vector<std::string> machine = Lines(ReadFile(dump));
   ASSERT_EQ(machine.size(), 25u);
 
-  TmuxSession tmux("TERM=xterm-256color VPC_SOUND=none " + DemoPath() + " 4; echo \\$? > " +
+  TmuxSession tmux("TERM=xterm-256color VPC_SOUND=none " + DemoPath() + " 4; echo $? > " +
                        (folder / "status") + "; stty -a > " + (folder / "stty") + "; sleep 30",
                    100, 30);
-  ASSERT_TRUE(tmux.WaitFor("Press 4 keys.")) << tmux.Screen();
-  tmux.Send("F1");
-  tmux.Send("C-Up");
-  tmux.Send("M-x");
-  ASSERT_TRUE(tmux.WaitFor("Key 3:")) << tmux.Screen();
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.WaitForText("Press 4 keys.")) << tmux.Screen();
+  tmux.SendKey("F1");
+  tmux.SendKey("C-Up");
+  tmux.SendKey("M-x");
+  ASSERT_TRUE(tmux.WaitForText("Key 3:")) << tmux.Screen();
 
   std::vector<std::string> shown = Lines(tmux.Screen());
   ASSERT_GE(shown.size(), 25u);
@@ -111,16 +70,16 @@ TEST(TmuxRun, TerminalShowsTheMachineScreenAndTypesPcKeys) {
 
   // Shrunk below the screen: the top-left part, and the last row says so.
   tmux.Resize(60, 20);
-  ASSERT_TRUE(tmux.WaitFor("clipped")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitForText("clipped")) << tmux.Screen();
   shown = Lines(tmux.Screen());
   ASSERT_EQ(shown.size(), 20u);
   EXPECT_NE(shown[19].find("Screen 80x25 clipped"), std::string::npos) << shown[19];
   EXPECT_EQ(RightTrimmed(shown[9]),
             "              \u2551  Key 3: char 00h ''  scan 2Dh  shift 08h");
   tmux.Resize(100, 30);
-  ASSERT_TRUE(tmux.WaitFor("Key 3:")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitForText("Key 3:")) << tmux.Screen();
 
-  tmux.Send("q");
+  tmux.SendKey("q");
   ASSERT_TRUE(WaitForFile(folder / "status"));
   EXPECT_EQ(ReadFile(folder / "status"), "113\n");
   ASSERT_TRUE(WaitForFile(folder / "stty"));

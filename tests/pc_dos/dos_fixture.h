@@ -22,6 +22,7 @@
 #include "pc/dos/dos.h"
 #include "pc/dos/memory_drive.h"
 #include "pc/util/calendar.h"
+#include "tests/support/files.h"
 
 namespace dostest {
 
@@ -46,12 +47,7 @@ inline void WriteHostFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
-inline std::string ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+inline std::string ReadHostFile(const std::string& path) { return testsupport::ReadFile(path); }
 
 inline void PutString(uint16_t offset, const std::string& text) {
   pc::CopyToMemory(kScratchSegment, offset, text.data(), uint32_t(text.size()));

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "pc/core/machine.h"
 #include "pc/dos/dos.h"
 #include "pc/util/calendar.h"
+#include "tests/support/files.h"
 
 namespace rttest {
 
@@ -42,10 +42,7 @@ class RuntimeTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(root); }
 
-  std::string HostFile(const std::string& name) const {
-    std::ifstream in(root / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string HostFile(const std::string& name) const { return testsupport::ReadFile(root / name); }
   void PutHostFile(const std::string& name, const std::string& bytes) const {
     std::ofstream(root / name, std::ios::binary) << bytes;
   }

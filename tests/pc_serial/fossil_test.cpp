@@ -3,7 +3,7 @@
 
 #include "pc/core/interrupts.h"
 #include "pc/serial/modem.h"
-#include "pc/serial/scripted_network.h"
+#include "tests/support/serial/scripted_network.h"
 #include "uart_fixture.h"
 
 namespace pc {

@@ -2,7 +2,7 @@
 // with a scripted remote on its network side.
 #include "pc/serial/modem.h"
 
-#include "pc/serial/scripted_network.h"
+#include "tests/support/serial/scripted_network.h"
 #include "uart_fixture.h"
 
 namespace pc {

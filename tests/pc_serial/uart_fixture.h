@@ -6,9 +6,9 @@
 #include "pc/core/io_bus.h"
 #include "pc/core/machine.h"
 #include "pc/core/scheduler.h"
-#include "pc/serial/scripted_peer.h"
 #include "pc/serial/serial.h"
 #include "pc/serial/uart_registers.h"
+#include "tests/support/serial/scripted_peer.h"
 
 namespace pc {
 

@@ -2,12 +2,13 @@
 // other byte alone, and refuses what does not fit.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/process_runner.h"
 
 namespace {
 
@@ -16,21 +17,17 @@ struct ToolRun {
   std::string out;
 };
 
+// pcefile with the arguments as a shell line; its exit status and all it
+// printed on standard output and standard error.
 ToolRun Pcefile(const std::string& args) {
-  std::string command = std::string(PCEFILE_PATH) + " " + args + " 2>&1";
-  ToolRun r{0, ""};
-  FILE* p = popen(command.c_str(), "r");
-  char buf[512];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  testsupport::Output r = testsupport::RunCapturing(
+      testsupport::ShellCommand(std::string(PCEFILE_PATH) + " " + args), /*withErrors=*/true);
+  return {r.status, r.text};
 }
 
 std::vector<uint8_t> Bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes = testsupport::ReadFile(p);
+  return {bytes.begin(), bytes.end()};
 }
 
 class PcefileTest : public ::testing::Test {

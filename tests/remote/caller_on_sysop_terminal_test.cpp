@@ -8,8 +8,6 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "tests/remote/door_process.h"
+#include "tests/support/process_runner.h"
 
 namespace remotetest {
 namespace {
@@ -49,7 +48,7 @@ const std::vector<std::string> kAltJAndShiftUp = {
 // The door in a child process on a pty of its own: its controlling
 // terminal, standard input and output; standard error to a pipe.
 struct PtyDoor {
-  pid_t pid = -1;
+  testsupport::Child child;
   int master = -1;
   int slave = -1;
   std::string slavePath;
@@ -68,39 +67,20 @@ struct PtyDoor {
     fcntl(master, F_SETFD, FD_CLOEXEC);
   }
   ~PtyDoor() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
     for (int fd : {master, slave, errors})
       if (fd >= 0) close(fd);
   }
   void Start(const NodeFolder& folder, const std::vector<std::string>& environment) {
     int pipeFds[2];
     ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-    std::vector<std::string> env = environment;
-    std::vector<char*> envp;
-    for (std::string& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string door = kDoor;
-    std::string nodeSwitch = "-N" + std::to_string(kNode);
-    char* argv[] = {door.data(), nodeSwitch.data(), nullptr};
-    std::string dir = folder.path.string();
-    signal(SIGPIPE, SIG_IGN);
-    pid = fork();
-    if (pid == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      setsid();
-      ioctl(slave, TIOCSCTTY, 0);
-      dup2(slave, STDIN_FILENO);
-      dup2(slave, STDOUT_FILENO);
-      dup2(pipeFds[1], STDERR_FILENO);
-      for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) close(fd);
-      signal(SIGPIPE, SIG_DFL);
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      execve(door.c_str(), argv, envp.data());
-      _exit(127);
-    }
+    child = testsupport::Start({.program = kDoor,
+                                .args = {"-N" + std::to_string(kNode)},
+                                .environment = environment,
+                                .folder = folder.path,
+                                .stdinFd = slave,
+                                .stdoutFd = slave,
+                                .stderrFd = pipeFds[1],
+                                .controllingTerminalFd = slave});
     close(pipeFds[1]);
     errors = pipeFds[0];
     // Only the door holds the slave now, so its end is seen as the
@@ -109,11 +89,7 @@ struct PtyDoor {
     slave = -1;
   }
   // The exit status; -1 when the door did not end within the time.
-  int Wait(std::chrono::milliseconds limit = 30s) {
-    DoorChild child{pid};
-    pid = -1;
-    return WaitForExit(child, limit);
-  }
+  int Wait(std::chrono::milliseconds limit = 30s) { return WaitForExit(child, limit); }
   std::string Errors() {
     std::string text;
     char buffer[512];

@@ -6,10 +6,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "tests/remote/door_process.h"
+#include "tests/support/files.h"
 
 namespace remotetest {
 namespace {
@@ -22,12 +20,7 @@ std::vector<std::string> BaseSettings(const NodeFolder& folder) {
   return {"PCEXPRESS=" + folder.path.string(), "VPC_CLOCK=1996-12-21T12:00:00"};
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::ReadFile;
 
 // With either driver: the FOSSIL serves the same lines.
 TEST(DoorLines, PtyAsTheSerialDevice) {

@@ -1,18 +1,12 @@
 #include "tests/remote/door_process.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
-
-#include <fstream>
-#include <thread>
 
 #include "wall/wall.h"
 
@@ -21,7 +15,6 @@ namespace remotetest {
 namespace {
 
 const std::string kDoor = std::string(GLYPH_BUILD_DIR) + "/wall/glyphrack";
-constexpr int kDoorCallerFd = 3;
 constexpr time_t kLongAgo = 946684800;  // 2000-01-01
 constexpr time_t kSecondsPerDay = 86400;
 
@@ -33,16 +26,6 @@ constexpr uint8_t kWill = 251;
 constexpr uint8_t kDont = 254;
 
 }  // namespace
-
-NodeFolder::NodeFolder() {
-  char name[] = "/tmp/glyremXXXXXX";
-  path = mkdtemp(name);
-}
-
-NodeFolder::~NodeFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
-}
 
 void NodeFolder::WriteBbsFiles(const minibbs::CallFacts& call) {
   ASSERT_EQ(minibbs::WriteNodeFiles(path.string(), call), "");
@@ -57,16 +40,7 @@ bool NodeFolder::DropFileWrittenBack(int node) const {
 }
 
 std::vector<std::string> NodeFolder::WallLines() const {
-  std::ifstream in(File(std::string(kWallFileName)), std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < bytes.size();) {
-    size_t end = bytes.find("\r\n", at);
-    if (end == std::string::npos) break;
-    lines.push_back(bytes.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
+  return testsupport::DosLines(testsupport::ReadFile(File(std::string(kWallFileName))));
 }
 
 std::string NodeFolder::LastWallLine() const {
@@ -77,57 +51,15 @@ std::string NodeFolder::LastWallLine() const {
 DoorChild StartDoorProcess(const NodeFolder& folder, const std::vector<std::string>& args,
                            const std::vector<std::string>& environment, int passFd, int stdinFd,
                            int stdoutFd) {
-  std::vector<std::string> env = environment;
-  std::vector<char*> envp;
-  for (std::string& s : env) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argStrings{kDoor};
-  argStrings.insert(argStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : argStrings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  std::string dir = folder.path.string();
-
   // A caller that hangs up must not end the test with SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
-  DoorChild child;
-  child.pid = fork();
-  if (child.pid != 0) return child;
-  signal(SIGPIPE, SIG_DFL);
-  // A test that dies leaves no door behind.
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  int devNull = open("/dev/null", O_RDWR);
-  dup2(stdinFd >= 0 ? stdinFd : devNull, STDIN_FILENO);
-  dup2(stdoutFd >= 0 ? stdoutFd : devNull, STDOUT_FILENO);
-  if (passFd >= 0) {
-    if (passFd == kDoorCallerFd)
-      fcntl(kDoorCallerFd, F_SETFD, 0);
-    else
-      dup2(passFd, kDoorCallerFd);
-  }
-  // Nothing else of the test reaches the door.
-  for (int fd = kDoorCallerFd + (passFd >= 0 ? 1 : 0); fd < 1024; ++fd) close(fd);
-  if (chdir(dir.c_str()) != 0) _exit(127);
-  execve(kDoor.c_str(), argv.data(), envp.data());
-  _exit(127);
-}
-
-int WaitForExit(DoorChild& child, std::chrono::milliseconds limit) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  for (;;) {
-    pid_t done = waitpid(child.pid, &status, WNOHANG);
-    if (done == child.pid) break;
-    if (std::chrono::steady_clock::now() >= until) {
-      kill(child.pid, SIGKILL);
-      waitpid(child.pid, &status, 0);
-      child.pid = -1;
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  child.pid = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testsupport::Start({.program = kDoor,
+                             .args = args,
+                             .environment = environment,
+                             .folder = folder.path,
+                             .stdinFd = stdinFd >= 0 ? stdinFd : testsupport::kNullFd,
+                             .stdoutFd = stdoutFd >= 0 ? stdoutFd : testsupport::kNullFd,
+                             .passFd = passFd});
 }
 
 TcpPair LoopbackPair() {

@@ -2,25 +2,21 @@
 // real peer: a loopback TCP connection, a pty, or pipes on its standard
 // input and output.
 #pragma once
-#include <sys/types.h>
-
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/process_runner.h"
 #include "tools/minibbs/node_files.h"
 
 namespace remotetest {
 
 // A folder of its own holding the node's drop file and configuration (as
 // minibbs writes them) and the wall.
-struct NodeFolder {
-  NodeFolder();
-  ~NodeFolder();
-  NodeFolder(const NodeFolder&) = delete;
-  NodeFolder& operator=(const NodeFolder&) = delete;
-  std::filesystem::path path;
+struct NodeFolder : testsupport::ScratchFolder {
+  NodeFolder() : ScratchFolder("glyrem") {}
   std::string File(const std::string& name) const { return (path / name).string(); }
   // Writes the node's files; their times are set far in the past so a
   // write-back shows.
@@ -31,9 +27,10 @@ struct NodeFolder {
   std::string LastWallLine() const;
 };
 
-struct DoorChild {
-  pid_t pid = -1;
-};
+using DoorChild = testsupport::Child;
+// The door's error level; -1 when it did not end normally within the time
+// (it is killed then).
+using testsupport::WaitForExit;
 
 // Starts build/wall/glyphrack with the arguments, in the folder, with the
 // given NAME=value strings as its whole environment. `passFd` becomes
@@ -42,9 +39,6 @@ struct DoorChild {
 DoorChild StartDoorProcess(const NodeFolder& folder, const std::vector<std::string>& args,
                            const std::vector<std::string>& environment, int passFd = -1,
                            int stdinFd = -1, int stdoutFd = -1);
-// The door's error level; -1 when it did not end normally within the time
-// (it is killed then).
-int WaitForExit(DoorChild& child, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 // A connected loopback TCP pair: the caller's end and the end the door gets.
 struct TcpPair {

@@ -12,10 +12,10 @@
 #include "doorkit/session.h"
 #include "pc/core/interrupts.h"
 #include "pc/serial/modem.h"
-#include "pc/serial/scripted_network.h"
 #include "pc/serial/serial.h"
 #include "pc/serial/uart_registers.h"
 #include "tests/remote/link_fixture.h"
+#include "tests/support/serial/scripted_network.h"
 
 namespace remotetest {
 namespace {

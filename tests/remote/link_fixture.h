@@ -10,7 +10,7 @@
 #include <string>
 
 #include "pc/core/machine.h"
-#include "pc/serial/scripted_peer.h"
+#include "tests/support/serial/scripted_peer.h"
 
 namespace remotetest {
 

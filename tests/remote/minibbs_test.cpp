@@ -5,10 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +13,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +20,9 @@
 #include <thread>
 
 #include "tests/remote/door_process.h"
+#include "tests/support/files.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/tmux_session.h"
 
 namespace remotetest {
 namespace {
@@ -41,22 +39,14 @@ class Minibbs {
   Minibbs(const NodeFolder& folder, const std::vector<std::string>& args) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return;
-    std::vector<std::string> argStrings{kMinibbs, "--listen", "127.0.0.1:0", "--dir",
-                                        folder.path.string()};
+    std::vector<std::string> argStrings{"--listen", "127.0.0.1:0", "--dir", folder.path.string()};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : argStrings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    char noEnvironment[] = "VPC_CLOCK=1996-12-21T12:00:00";
-    char* envp[] = {noEnvironment, nullptr};
-    pid_ = fork();
-    if (pid_ == 0) {
-      // A test that dies leaves no minibbs behind (its doors follow it).
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      dup2(out[1], STDOUT_FILENO);
-      execve(kMinibbs.c_str(), argv.data(), envp);
-      _exit(127);
-    }
+    // As every child of the tests it dies with the test; its doors follow it.
+    child_ = testsupport::Start(
+        {.program = kMinibbs,
+         .args = argStrings,
+         .environment = std::vector<std::string>{"VPC_CLOCK=1996-12-21T12:00:00"},
+         .stdoutFd = out[1]});
     close(out[1]);
     log_ = fdopen(out[0], "r");
     char line[512];
@@ -66,10 +56,7 @@ class Minibbs {
       port_ = uint16_t(std::stoi(m[1]));
   }
   ~Minibbs() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
+    testsupport::Stop(child_);
     if (log_) fclose(log_);
   }
   uint16_t port() const { return port_; }
@@ -87,7 +74,7 @@ class Minibbs {
   }
 
  private:
-  pid_t pid_ = -1;
+  testsupport::Child child_;
   FILE* log_ = nullptr;
   uint16_t port_ = 0;
 };
@@ -264,71 +251,31 @@ TEST(Minibbs, SilentConnectionsHoldNoNodeAndAreDropped) {
   }
 }
 
-// tmux on a private server socket: the caller's terminal, 80 by 25.
-class TmuxCaller {
- public:
-  explicit TmuxCaller(const std::string& command) {
-    socket_ = "glyrem" + std::to_string(getpid());
-    Run("new-session -d -s call -x 80 -y 25 '" + command + "'");
-  }
-  ~TmuxCaller() { Run("kill-server"); }
-  void Type(const std::string& keys) { Run("send-keys -t call '" + keys + "' Enter"); }
-  std::vector<std::string> Screen() {
-    std::string command = "tmux -L " + socket_ + " capture-pane -p -t call 2>/dev/null";
-    std::vector<std::string> rows;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return rows;
-    char line[512];
-    while (fgets(line, sizeof line, pipe)) {
-      std::string row(line);
-      if (!row.empty() && row.back() == '\n') row.pop_back();
-      rows.push_back(row);
-    }
-    pclose(pipe);
-    return rows;
-  }
-  // Waits until a row of the screen contains the text.
-  bool WaitFor(const std::string& text, std::chrono::milliseconds limit = 15s) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      for (const std::string& row : Screen()) {
-        if (row.find(text) != std::string::npos) return true;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
-
- private:
-  void Run(const std::string& args) {
-    std::string command = "tmux -L " + socket_ + " " + args + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) failed_ = true;
-  }
-  std::string socket_;
-  bool failed_ = false;
-};
-
-bool HaveProgram(const char* name) {
-  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+// A line typed at the caller's terminal, ended with Enter.
+void Type(const testsupport::TmuxSession& caller, const std::string& line) {
+  caller.SendText(line);
+  caller.SendKey("Enter");
 }
 
 // The caller's own terminal program: what it shows is the wall as the
 // sysop's screen has it, row under row, and the typed line after "> ".
 TEST(Minibbs, TelnetClientUnderTmuxSeesTheWall) {
-  if (!HaveProgram("telnet") || !HaveProgram("tmux")) GTEST_SKIP() << "needs telnet and tmux";
+  if (!testsupport::HaveProgram("telnet") || !testsupport::HaveProgram("tmux"))
+    GTEST_SKIP() << "needs telnet and tmux";
   NodeFolder folder;
   Minibbs bbs(folder, {"--nodes", "2"});
   ASSERT_NE(bbs.port(), 0);
-  TmuxCaller caller("telnet 127.0.0.1 " + std::to_string(bbs.port()));
-  ASSERT_TRUE(caller.WaitFor("Your name (Enter for a guest name):"));
-  caller.Type("Tess Telnet");
-  ASSERT_TRUE(caller.WaitFor(kLastFrame));
-  ASSERT_TRUE(caller.WaitFor(">"));  // capture-pane drops trailing blanks
-  caller.Type("typed in telnet");
+  // The caller's terminal, 80 by 25.
+  testsupport::TmuxSession caller("telnet 127.0.0.1 " + std::to_string(bbs.port()), 80, 25);
+  ASSERT_TRUE(caller.WaitForText("Your name (Enter for a guest name):"));
+  Type(caller, "Tess Telnet");
+  ASSERT_TRUE(caller.WaitForText(kLastFrame));
+  ASSERT_TRUE(caller.WaitForText(">"));  // capture-pane drops trailing blanks
+  Type(caller, "typed in telnet");
   ASSERT_TRUE(
-      caller.WaitFor("Back at minibbs: the door ended with error level 0, 30 minutes left."));
+      caller.WaitForText("Back at minibbs: the door ended with error level 0, 30 minutes left."));
 
-  std::vector<std::string> rows = caller.Screen();
+  std::vector<std::string> rows = caller.Rows();
   auto header = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
     return row.rfind("gLYPHrACK v1.o by tWIGmOTH of bRAMBLEs [bRL]!", 0) == 0;
   });
@@ -343,8 +290,7 @@ TEST(Minibbs, TelnetClientUnderTmuxSeesTheWall) {
   EXPECT_EQ(rows[top + 13].rfind("> typed in telnet", 0), 0u) << rows[top + 13];
   EXPECT_EQ(folder.LastWallLine(), "typed in telnet");
   // The name typed at the board reached the door in the drop file.
-  std::ifstream drop(minibbs::DropFilePath(folder.path.string(), 1), std::ios::binary);
-  std::string record((std::istreambuf_iterator<char>(drop)), std::istreambuf_iterator<char>());
+  std::string record = testsupport::ReadFile(minibbs::DropFilePath(folder.path.string(), 1));
   ASSERT_GT(record.size(), 12u);
   EXPECT_EQ(record.substr(0, 12), "\x0bTess Telnet");
 }

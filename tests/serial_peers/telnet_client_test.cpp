@@ -3,16 +3,12 @@
 // byte value passes untouched, typed at the client and sent by the program.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "host/line_socket.h"
 #include "host/telnet_codec.h"
 #include "line_machine.h"
+#include "tests/support/process_runner.h"
 
 namespace serialpeers {
 namespace {
@@ -22,20 +18,17 @@ constexpr int64_t kTransferLimitMs = 5000;
 
 // The client, started when the line listens, on a pty this test drives.
 struct TelnetClient {
-  pid_t pid = -1;
+  testsupport::Child child;
   int pty = -1;
   std::string screen;  // everything the client wrote to its terminal
 
   void Start(uint16_t port) {
-    winsize size{24, 80, 0, 0};
-    pid = forkpty(&pty, nullptr, nullptr, &size);
-    if (pid == 0) {
-      std::string portText = std::to_string(port);
-      // -8: binary both ways; -E: no escape character, so every byte
-      // typed is data; -c: no personal start-up file.
-      execlp("telnet", "telnet", "-8", "-E", "-c", "127.0.0.1", portText.c_str(), nullptr);
-      _exit(127);
-    }
+    // -8: binary both ways; -E: no escape character, so every byte typed is
+    // data; -c: no personal start-up file.
+    child = testsupport::StartOnTerminal(
+        {.program = "telnet", .args = {"-8", "-E", "-c", "127.0.0.1", std::to_string(port)}}, 24,
+        80);
+    pty = child.terminal();
     fcntl(pty, F_SETFL, fcntl(pty, F_GETFL) | O_NONBLOCK);
   }
   void ReadScreen() {
@@ -48,12 +41,8 @@ struct TelnetClient {
   // What the client shows after `mark` (its own start-up lines before it).
   std::string ShownAfter(size_t mark) const { return screen.substr(mark); }
   void Stop() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-    if (pty >= 0) close(pty);
-    pid = -1;
+    testsupport::Stop(child);
+    child = testsupport::Child();  // its terminal closes with it
     pty = -1;
   }
 };
@@ -71,7 +60,7 @@ bool Settled(const host::TelnetState& t) {
 class TelnetClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (system("command -v telnet >/dev/null 2>&1") != 0)
+    if (!testsupport::HaveProgram("telnet"))
       GTEST_SKIP() << "no telnet client on this host (apt-get install telnet)";
     machine.Boot(false);
     std::string error =

@@ -2,20 +2,19 @@
 // several nodes at once on one wall, a disk that fills up, and a real
 // terminal under tmux.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "tests/wall/process_fixture.h"
-#include "tests/wall/wall_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/tmux_session.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/wall/process_fixture.h"
+#include "tests/support/wall/wall_fixture.h"
 #include "wall/wall.h"
 
 namespace {
@@ -23,22 +22,15 @@ namespace {
 const std::string kDefault(kDefaultWallLine);
 
 std::vector<std::string> WallFileLines(const WallFolder& folder) {
-  std::vector<std::string> lines;
-  std::string bytes = folder.ReadWall();
-  for (size_t at = 0; at < bytes.size();) {
-    size_t end = bytes.find("\r\n", at);
-    if (end == std::string::npos) break;
-    lines.push_back(bytes.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
+  return testsupport::DosLines(folder.ReadWall());
 }
 
 TEST(Glyphrack, HeadlessVisitShowsTheWallAndStoresTheLine) {
   WallFolder folder;
   std::string dump = folder.File("screen").string();
-  pid_t door = StartDoor(folder.path, {"VPC_SCREEN=dump:" + dump, "VPC_KEYS=Hi there{Enter}",
-                                       "VPC_CLOCK=1996-12-21T12:00:00"});
+  testsupport::Child door = StartDoor(
+      folder.path,
+      {"VPC_SCREEN=dump:" + dump, "VPC_KEYS=Hi there{Enter}", "VPC_CLOCK=1996-12-21T12:00:00"});
   ASSERT_EQ(WaitForDoor(door), 0);
 
   std::vector<std::string> rows = DumpRows(dump);
@@ -72,7 +64,7 @@ TEST(Glyphrack, IdleCallerIsWarnedAndTimedOut) {
   std::ofstream(folder.File("TIMEOUT.ASC"), std::ios::binary) << "Gone fishing.\r\n";
   // The machine clock runs 200 times as fast, so three minutes pass in about
   // a second.
-  pid_t door =
+  testsupport::Child door =
       StartDoor(folder.path, {"VPC_SCREEN=dump:" + dump, "VPC_CLOCK=1996-12-21T12:00:00,x200"});
   ASSERT_EQ(WaitForDoor(door), 0);
   std::string screen;
@@ -88,13 +80,13 @@ TEST(Glyphrack, IdleCallerIsWarnedAndTimedOut) {
 TEST(Glyphrack, NodesAddingAtOnceLoseNoLine) {
   WallFolder folder;
   constexpr int kNodes = 8;
-  std::vector<pid_t> doors;
+  std::vector<testsupport::Child> doors;
   for (int node = 0; node < kNodes; ++node) {
     doors.push_back(StartDoor(
         folder.path,
         {"VPC_SCREEN=none", "VPC_KEYS=node " + std::to_string(node) + " was here{Enter}"}));
   }
-  for (pid_t door : doors) EXPECT_EQ(WaitForDoor(door), 0);
+  for (testsupport::Child& door : doors) EXPECT_EQ(WaitForDoor(door), 0);
   std::vector<std::string> lines = WallFileLines(folder);
   ASSERT_EQ(lines.size(), 10u);
   for (int node = 0; node < kNodes; ++node) {
@@ -111,56 +103,34 @@ TEST(Glyphrack, FullDiskDuringTheRewriteLeavesTheOldWall) {
     old.push_back("an old line of the wall, number " + std::to_string(i));
   folder.WriteWall(WallBytes(old));
   // Room for the first few lines of the new wall only.
-  pid_t door = StartDoor(folder.path, {"VPC_SCREEN=none", "VPC_KEYS=lost{Enter}"}, 200);
+  testsupport::Child door =
+      StartDoor(folder.path, {"VPC_SCREEN=none", "VPC_KEYS=lost{Enter}"}, 200);
   // The failed write is a run-time error, trapped and reported: level 0.
   EXPECT_EQ(WaitForDoor(door), 0);
   EXPECT_EQ(WallFileLines(folder), old);
 }
 
-bool WaitFor(const std::function<bool()>& condition) {
-  for (int i = 0; i < 200; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
-std::string CapturePane(const std::string& session) {
-  std::string command = "tmux capture-pane -p -t " + session + " 2>/dev/null";
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
-
 TEST(Glyphrack, RunsOnARealTerminalUnderTmux) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
+  if (!testsupport::HaveProgram("tmux")) GTEST_SKIP() << "tmux not installed";
   WallFolder folder;
-  std::string session = "glyphrack-" + std::to_string(getpid());
   std::string status = folder.File("status").string();
   std::string door = std::string(GLYPH_BUILD_DIR) + "/wall/glyphrack";
-  std::string command = "tmux new-session -d -s " + session + " -x 80 -y 25 \"cd " +
-                        folder.path.string() + " && env -i TERM=xterm " + door + "; echo \\$? > " +
-                        status + "; sleep 30\"";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  bool shown =
-      WaitFor([&] { return CapturePane(session).find("bRAMBLEs [bRL]!") != std::string::npos; });
-  EXPECT_TRUE(shown) << CapturePane(session);
+  testsupport::TmuxSession tmux("cd " + folder.path.string() + " && env -i TERM=xterm " + door +
+                                    "; echo $? > " + status + "; sleep 30",
+                                80, 25);
+  ASSERT_TRUE(tmux.started());
+  bool shown = tmux.WaitForText("bRAMBLEs [bRL]!");
+  EXPECT_TRUE(shown) << tmux.Screen();
   if (shown) {
     // Typed as a person types, a key at a time: the door throws away keys
     // typed ahead of the one it is handling, as it does on a real PC.
-    for (char c : std::string("typed in tmux")) {
-      std::system(("tmux send-keys -t " + session + " -l '" + std::string(1, c) + "'").c_str());
-      std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    }
-    std::system(("tmux send-keys -t " + session + " Enter").c_str());
-    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(status); }));
+    tmux.Type("typed in tmux", std::chrono::milliseconds(60));
+    tmux.SendKey("Enter");
+    // The status is there once the shell has written it, not when it has
+    // only made the file.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !testsupport::ReadFile(status).empty(); }));
   }
-  std::string pane = CapturePane(session);
-  std::system(("tmux kill-session -t " + session + " 2>/dev/null").c_str());
+  std::string pane = tmux.Screen();
   std::ifstream in(status);
   int exitStatus = -1;
   in >> exitStatus;

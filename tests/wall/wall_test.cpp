@@ -14,8 +14,8 @@
 #include "pc/core/scheduler.h"
 #include "pc/runtime/dos_file_calls.h"
 #include "pc/runtime/exit.h"
-#include "tests/doorkit/door_fixture.h"
-#include "tests/wall/wall_fixture.h"
+#include "tests/support/door/door_fixture.h"
+#include "tests/support/wall/wall_fixture.h"
 
 namespace {
 

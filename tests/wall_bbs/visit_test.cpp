@@ -3,28 +3,21 @@
 // the command line's switches, the macros in the wall's lines, and the
 // records written back at the end.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/process_runner.h"
 
 namespace {
 
 const std::string kDoor = std::string(GLYPH_BUILD_DIR) + "/wall/glyphrack";
 const std::string kPcefile = std::string(GLYPH_BUILD_DIR) + "/tools/pcefile/pcefile";
 
-struct Folder {
-  std::filesystem::path path;
-  Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pceXXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~Folder() { std::filesystem::remove_all(path); }
+struct Folder : testsupport::ScratchFolder {
+  Folder() : ScratchFolder("pce") {}
   std::string File(const std::string& name) const { return (path / name).string(); }
 };
 
@@ -32,21 +25,8 @@ struct Folder {
 // status, or -1 when it did not exit.
 int RunProgramIn(const std::string& program, const std::vector<std::string>& args,
                  const std::vector<std::string>& environment, const std::string& folder) {
-  pid_t child = fork();
-  if (child == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> env;
-    for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-    env.push_back(nullptr);
-    execve(program.c_str(), argv.data(), env.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return testsupport::RunProgram(
+      {.program = program, .args = args, .environment = environment, .folder = folder});
 }
 
 int Pcefile(const Folder& folder, const std::vector<std::string>& args) {
@@ -54,10 +34,7 @@ int Pcefile(const Folder& folder, const std::vector<std::string>& args) {
 }
 
 std::vector<std::string> Rows(const std::string& dump) {
-  std::ifstream in(dump);
-  std::vector<std::string> rows;
-  for (std::string row; std::getline(in, row);) rows.push_back(row);
-  return rows;
+  return testsupport::Lines(testsupport::ReadFile(dump));
 }
 
 bool ScreenHas(const std::vector<std::string>& rows, const std::string& text) {
@@ -67,22 +44,13 @@ bool ScreenHas(const std::vector<std::string>& rows, const std::string& text) {
   return false;
 }
 
+// The first line pcefile prints for the field.
 std::string FieldShown(const Folder& folder, const std::string& kind, const std::string& file,
                        const std::string& field) {
-  std::string out = folder.File("shown");
-  pid_t child = fork();
-  if (child == 0) {
-    if (!freopen(out.c_str(), "w", stdout)) _exit(127);
-    execl(kPcefile.c_str(), kPcefile.c_str(), kind.c_str(), folder.File(file).c_str(), "show",
-          field.c_str(), nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  std::ifstream in(out);
-  std::string line;
-  std::getline(in, line);
-  return line;
+  std::string out = testsupport::RunCapturing(
+                        {.program = kPcefile, .args = {kind, folder.File(file), "show", field}})
+                        .text;
+  return out.substr(0, out.find('\n'));
 }
 
 class Visit : public ::testing::Test {

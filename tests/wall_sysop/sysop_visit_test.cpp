@@ -2,20 +2,20 @@
 // and configuration, the sysop's keys from a key script headless and from
 // real terminal escape sequences under tmux, and the drop file written back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/wall/process_fixture.h"
-#include "tests/wall/wall_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/tmux_session.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/wall/process_fixture.h"
+#include "tests/support/wall/wall_fixture.h"
 
 namespace {
 
@@ -44,12 +44,7 @@ int Word(const std::string& record, size_t offset) {
   return static_cast<uint8_t>(record[offset]) | static_cast<uint8_t>(record[offset + 1]) << 8;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testsupport::ReadFile;
 
 // A local visit by Kim Caller at level 100 with 30 minutes, as the BBS
 // leaves it for node 0 in the door's current directory.
@@ -84,10 +79,10 @@ std::string Screen(const std::string& dump) {
 TEST(SysopVisit, HeadlessKeysChangeTheRecordAndLockTheCallerOut) {
   Node node;
   std::string dump = node.folder.File("screen").string();
-  pid_t door = StartDoor(node.folder.path,
-                         {"VPC_SCREEN=dump:" + dump, "VPC_CLOCK=1996-12-21T12:00:00,manual",
-                          "VPC_KEYS={F2}{Shift-Up}{Shift-Right}{Shift-PgUp}{Shift-Del}"
-                          "{F1}{Shift-Ins}{Alt-L}"});
+  testsupport::Child door = StartDoor(
+      node.folder.path, {"VPC_SCREEN=dump:" + dump, "VPC_CLOCK=1996-12-21T12:00:00,manual",
+                         "VPC_KEYS={F2}{Shift-Up}{Shift-Right}{Shift-PgUp}{Shift-Del}"
+                         "{F1}{Shift-Ins}{Alt-L}"});
   ASSERT_EQ(WaitForDoor(door), 0);
   std::string drop = node.Drop();
   ASSERT_EQ(drop.size(), kDropSize);
@@ -109,8 +104,9 @@ TEST(SysopVisit, HeadlessKeysChangeTheRecordAndLockTheCallerOut) {
 TEST(SysopVisit, HeadlessAltQThrowsTheCallerOutWithLevelOne) {
   Node node;
   std::string dump = node.folder.File("screen").string();
-  pid_t door = StartDoor(node.folder.path, {"VPC_SCREEN=dump:" + dump,
-                                            "VPC_CLOCK=1996-12-21T12:00:00", "VPC_KEYS={Alt-Q}"});
+  testsupport::Child door =
+      StartDoor(node.folder.path,
+                {"VPC_SCREEN=dump:" + dump, "VPC_CLOCK=1996-12-21T12:00:00", "VPC_KEYS={Alt-Q}"});
   ASSERT_EQ(WaitForDoor(door), 1);
   std::vector<std::string> rows = DumpRows(dump);
   ASSERT_GE(rows.size(), 7u);
@@ -122,125 +118,98 @@ TEST(SysopVisit, HeadlessAltQThrowsTheCallerOutWithLevelOne) {
   EXPECT_EQ(Word(node.Drop(), kLevel), 100);
 }
 
-bool WaitFor(const std::function<bool()>& condition) {
-  for (int i = 0; i < 200; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
-std::string CapturePane(const std::string& session) {
-  std::string command = "tmux capture-pane -p -t " + session + " 2>/dev/null";
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
-
-// The first line of the pane.
-std::string TopLine(const std::string& session) {
-  std::string pane = CapturePane(session);
-  return pane.substr(0, pane.find('\n'));
-}
-
 // The sysop types in real time, so the door's clock runs at the real pace;
 // it starts on a full minute, so that the minutes left change only after
 // the door has run a minute, whenever the test runs.
 constexpr const char* kClockAtFullMinute = "VPC_CLOCK=1996-12-21T12:00:00";
 
-struct TmuxDoor {
-  std::string session = "glyphrack-sysop-" + std::to_string(getpid());
-  std::filesystem::path status;
-  explicit TmuxDoor(const Node& node) {
-    status = node.folder.File("status");
-    std::string door = std::string(GLYPH_BUILD_DIR) + "/wall/glyphrack";
-    std::string command = "tmux new-session -d -s " + session + " -x 80 -y 25 \"cd " +
-                          node.folder.path.string() + " && env -i TERM=xterm VPC_SOUND=none " +
-                          kClockAtFullMinute + " " + door + "; echo \\$? > " + status.string() +
-                          "; sleep 30\"";
-    started = std::system(command.c_str()) == 0;
+// The door on a terminal under tmux, started in the node's folder; its
+// exit status goes to a file there.
+class TmuxDoor {
+ public:
+  explicit TmuxDoor(const Node& node)
+      : status_(node.folder.File("status")),
+        tmux_("cd " + node.folder.path.string() + " && env -i TERM=xterm VPC_SOUND=none " +
+                  kClockAtFullMinute + " " + std::string(GLYPH_BUILD_DIR) +
+                  "/wall/glyphrack; echo $? > " + status_.string() + "; sleep 30",
+              80, 25) {}
+  bool started() const { return tmux_.started(); }
+  // A key by its tmux name (F1, S-Up, M-c). Keys go a little apart, as a
+  // person types: the door drops keys typed ahead of the one it is
+  // handling, as on a PC.
+  void Send(const std::string& key) const {
+    tmux_.SendKey(key);
+    std::this_thread::sleep_for(kKeyGap);
   }
-  ~TmuxDoor() { std::system(("tmux kill-session -t " + session + " 2>/dev/null").c_str()); }
-  // A key by its tmux name (F1, S-Up, M-c), or literal text with -l. Keys
-  // go a little apart, as a person types: the door drops keys typed ahead
-  // of the one it is handling, as on a PC.
-  void Send(const std::string& keys) const {
-    std::system(("tmux send-keys -t " + session + " " + keys).c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  }
-  bool Shows(const std::string& text) const {
-    return WaitFor([&] { return CapturePane(session).find(text) != std::string::npos; });
-  }
-  bool TopShows(const std::string& text) const {
-    return WaitFor([&] { return TopLine(session).find(text) != std::string::npos; });
-  }
+  // Literal text, a key at a time as Send goes.
+  void Type(const std::string& text) const { tmux_.Type(text, kKeyGap); }
+  bool Shows(const std::string& text) const { return tmux_.WaitForText(text); }
+  bool TopShows(const std::string& text) const { return tmux_.WaitForTopRow(text); }
+  std::string Screen() const { return tmux_.Screen(); }
+  std::string TopRow() const { return tmux_.TopRow(); }
   int ExitStatus() const {
-    if (!WaitFor([&] { return std::filesystem::exists(status) && !ReadFile(status).empty(); })) {
-      return -1;
-    }
-    return std::stoi(ReadFile(status));
+    if (!testsupport::WaitUntil([&] { return !ReadFile(status_).empty(); })) return -1;
+    return std::stoi(ReadFile(status_));
   }
-  bool started = false;
+
+ private:
+  static constexpr std::chrono::milliseconds kKeyGap{150};
+  std::filesystem::path status_;
+  testsupport::TmuxSession tmux_;
 };
 
 TEST(SysopVisit, TerminalKeysUnderTmuxReachTheSysopKeys) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
+  if (!testsupport::HaveProgram("tmux")) GTEST_SKIP() << "tmux not installed";
   Node node;
   TmuxDoor tmux(node);
-  ASSERT_TRUE(tmux.started);
-  ASSERT_TRUE(tmux.Shows("bRAMBLEs [bRL]!")) << CapturePane(tmux.session);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.Shows("bRAMBLEs [bRL]!")) << tmux.Screen();
 
   // Function keys and Shift with cursor keys, as the terminal sends them.
   tmux.Send("F2");
-  ASSERT_TRUE(tmux.TopShows(" LvL [100]")) << CapturePane(tmux.session);
+  ASSERT_TRUE(tmux.TopShows(" LvL [100]")) << tmux.Screen();
   tmux.Send("S-PPage");
-  EXPECT_TRUE(tmux.TopShows(" LvL [105]")) << CapturePane(tmux.session);
+  EXPECT_TRUE(tmux.TopShows(" LvL [105]")) << tmux.Screen();
   tmux.Send("S-Up");
-  EXPECT_TRUE(tmux.Shows(" Min [ 31]")) << CapturePane(tmux.session);
+  EXPECT_TRUE(tmux.Shows(" Min [ 31]")) << tmux.Screen();
   tmux.Send("F1");
-  EXPECT_TRUE(tmux.TopShows(" User [Kim Caller")) << CapturePane(tmux.session);
+  EXPECT_TRUE(tmux.TopShows(" User [Kim Caller")) << tmux.Screen();
   tmux.Send("S-IC");
-  EXPECT_TRUE(tmux.TopShows("Vip [" + kDiamond + "]")) << CapturePane(tmux.session);
+  EXPECT_TRUE(tmux.TopShows("Vip [" + kDiamond + "]")) << tmux.Screen();
 
   // Alt with a letter: the file prompt on the bar, typed into and shown.
   tmux.Send("M-t");
-  EXPECT_TRUE(tmux.TopShows("Enter path + filename to display or Esc to quit"))
-      << CapturePane(tmux.session);
-  for (char c : std::string("NOTE.TXT")) {
-    tmux.Send("-l '" + std::string(1, c) + "'");
-  }
-  EXPECT_TRUE(tmux.Shows(" [NOTE.TXT")) << CapturePane(tmux.session);
+  EXPECT_TRUE(tmux.TopShows("Enter path + filename to display or Esc to quit")) << tmux.Screen();
+  tmux.Type("NOTE.TXT");
+  EXPECT_TRUE(tmux.Shows(" [NOTE.TXT")) << tmux.Screen();
   tmux.Send("Enter");
-  EXPECT_TRUE(tmux.Shows("A note from the sysop")) << CapturePane(tmux.session);
-  EXPECT_TRUE(tmux.TopShows(" User [Kim Caller")) << CapturePane(tmux.session);
+  EXPECT_TRUE(tmux.Shows("A note from the sysop")) << tmux.Screen();
+  EXPECT_TRUE(tmux.TopShows(" User [Kim Caller")) << tmux.Screen();
 
   // Without Shift, PgUp is the door's: the level stays 105 (checked in the
   // drop file at the end). F10 takes the bar away.
   tmux.Send("PPage");
   tmux.Send("F10");
-  EXPECT_TRUE(WaitFor([&] { return TopLine(tmux.session).find("User") == std::string::npos; }))
-      << CapturePane(tmux.session);
+  EXPECT_TRUE(testsupport::WaitUntil([&] {
+    return tmux.TopRow().find("User") == std::string::npos;
+  })) << tmux.Screen();
 
   // Chat: the sysop's typing shows until Esc ends it; the bar comes back
   // with F9, and Shift-End gives the tall screen with the bar still on top.
   tmux.Send("M-c");
-  for (char c : std::string("hello caller")) tmux.Send("-l '" + std::string(1, c) + "'");
-  EXPECT_TRUE(tmux.Shows("hello caller")) << CapturePane(tmux.session);
+  tmux.Type("hello caller");
+  EXPECT_TRUE(tmux.Shows("hello caller")) << tmux.Screen();
   tmux.Send("Escape");
   tmux.Send("F9");
-  EXPECT_TRUE(tmux.TopShows("gLYPHrACK v1.o fOR pC-eXPRESS")) << CapturePane(tmux.session);
+  EXPECT_TRUE(tmux.TopShows("gLYPHrACK v1.o fOR pC-eXPRESS")) << tmux.Screen();
   tmux.Send("S-End");
-  EXPECT_TRUE(tmux.Shows("Screen 80x50 clipped")) << CapturePane(tmux.session);
-  EXPECT_TRUE(tmux.TopShows("gLYPHrACK v1.o fOR pC-eXPRESS")) << CapturePane(tmux.session);
+  EXPECT_TRUE(tmux.Shows("Screen 80x50 clipped")) << tmux.Screen();
+  EXPECT_TRUE(tmux.TopShows("gLYPHrACK v1.o fOR pC-eXPRESS")) << tmux.Screen();
   tmux.Send("S-End");
 
   tmux.Send("M-q");
-  EXPECT_TRUE(tmux.Shows("5 4 3 2 1 Poff!")) << CapturePane(tmux.session);
-  EXPECT_EQ(tmux.ExitStatus(), 1) << CapturePane(tmux.session);
+  EXPECT_TRUE(tmux.Shows("5 4 3 2 1 Poff!")) << tmux.Screen();
+  EXPECT_EQ(tmux.ExitStatus(), 1) << tmux.Screen();
   std::string drop = node.Drop();
   EXPECT_EQ(Word(drop, kLevel), 105);
   EXPECT_EQ(drop[kVip], 1);

@@ -1,4 +1,4 @@
-#include "tests/doorkit/door_fixture.h"
+#include "tests/support/door/door_fixture.h"
 
 #include "console/ansi_emulator.h"
 #include "doorkit/session.h"

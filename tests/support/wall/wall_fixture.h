@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-struct WallFolder {
-  std::filesystem::path path;
-  WallFolder();
-  ~WallFolder();
+#include "tests/support/files.h"
+
+struct WallFolder : testsupport::ScratchFolder {
+  WallFolder() : ScratchFolder("wall-") {}
   std::filesystem::path File(const std::string& name) const { return path / name; }
   // The wall file's bytes; empty when there is none.
   std::string ReadWall() const;

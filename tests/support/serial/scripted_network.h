@@ -1,4 +1,4 @@
-// A network line for tests and tools: records what the modem sends, hands
+// A network line for the tests: records what the modem sends, hands
 // it bytes as fast as it takes them, and lets the test play the remote
 // (call in, answer a dialled call, hang up, refuse bytes).
 #pragma once
@@ -24,7 +24,6 @@ class ScriptedNetwork : public NetworkLine {
 
   const std::string& sent() const { return sent_; }
   std::string TakeSent();
-  size_t pendingToDeliver() const { return toDeliver_.size(); }
   const std::string& dialled() const { return dialled_; }
   int hangUps() const { return hangUps_; }
   bool canDial = true;

@@ -1,4 +1,4 @@
-#include "pc/serial/scripted_peer.h"
+#include "tests/support/serial/scripted_peer.h"
 
 #include "pc/core/clock.h"
 

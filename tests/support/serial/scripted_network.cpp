@@ -1,4 +1,4 @@
-#include "pc/serial/scripted_network.h"
+#include "tests/support/serial/scripted_network.h"
 
 namespace pc {
 

@@ -1,9 +1,6 @@
-#include "tests/wall/wall_fixture.h"
-
-#include <unistd.h>
+#include "tests/support/wall/wall_fixture.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "console/ansi_emulator.h"
 #include "doorkit/session.h"
@@ -12,22 +9,14 @@
 #include "pc/crt/console.h"
 #include "pc/dos/dos.h"
 
-WallFolder::WallFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "wall-XXXXXX").string();
-  path = mkdtemp(pattern.data());
+namespace {
+const std::string kWallFile = "GLYPHRAC.DAT";
 }
 
-WallFolder::~WallFolder() { std::filesystem::remove_all(path); }
-
-std::string WallFolder::ReadWall() const {
-  std::ifstream in(File("GLYPHRAC.DAT"), std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+std::string WallFolder::ReadWall() const { return testsupport::ReadFile(File(kWallFile)); }
 
 void WallFolder::WriteWall(const std::string& bytes) const {
-  std::ofstream(File("GLYPHRAC.DAT"), std::ios::binary) << bytes;
+  std::ofstream(File(kWallFile), std::ios::binary) << bytes;
 }
 
 std::string WallBytes(const std::vector<std::string>& lines) {

@@ -1,4 +1,4 @@
-// A far end for tests and tools: it records what the port sends (with the
+// A far end for the tests: it records what the port sends (with the
 // machine time each byte arrived), sends queued bytes as fast as the port
 // takes them, drives the modem-status inputs and can refuse bytes to apply
 // back-pressure.

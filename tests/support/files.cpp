@@ -1,0 +1,56 @@
+#include "tests/support/files.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace testsupport {
+
+namespace {
+constexpr std::string_view kDosLineEnd = "\r\n";
+constexpr std::string_view kUniqueSuffix = "XXXXXX";  // what mkdtemp fills in
+}  // namespace
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> DosLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (size_t at = 0;;) {
+    size_t end = bytes.find(kDosLineEnd, at);
+    if (end == std::string::npos) break;
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + kDosLineEnd.size();
+  }
+  return lines;
+}
+
+ScratchFolder::ScratchFolder(const std::string& prefix) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / (prefix + std::string(kUniqueSuffix))).string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::filesystem::filesystem_error("no scratch folder", pattern,
+                                            std::error_code(errno, std::generic_category()));
+  }
+  path = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+}  // namespace testsupport
