@@ -13,10 +13,13 @@ void InstallTraps() {
   InstallStopSignals();
 }
 
-void RemoveTraps() {
-  RemoveStopSignals();
-  RemoveFaultTrap();
-}
+// The stop signals stay caught after the run: a second signal on the heels
+// of the first (as `timeout` sends one to the program and one to its group)
+// would otherwise end the process by the signal while it writes its screen
+// and ends, and the BBS would see the signal's status instead of the level
+// the program chose. The handler only notes a request, which an ended run
+// ignores and the next run's start clears.
+void RemoveTraps() { RemoveFaultTrap(); }
 
 constexpr pc::HostTraps kRuntimeTraps = {InstallTraps, RemoveTraps, RunWithFaultLanding};
 

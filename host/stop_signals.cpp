@@ -12,7 +12,6 @@ namespace {
 constexpr int kStopSignals[] = {SIGHUP, SIGTERM, SIGINT};
 constexpr int kStopSignalCount = sizeof(kStopSignals) / sizeof(kStopSignals[0]);
 
-struct sigaction g_savedActions[kStopSignalCount];
 bool g_installed = false;
 
 void OnStopSignal(int signal) { pc::RequestStop(StopLevelForSignal(signal)); }
@@ -26,16 +25,8 @@ void InstallStopSignals() {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
-  for (int i = 0; i < kStopSignalCount; ++i)
-    sigaction(kStopSignals[i], &action, &g_savedActions[i]);
+  for (int i = 0; i < kStopSignalCount; ++i) sigaction(kStopSignals[i], &action, nullptr);
   g_installed = true;
-}
-
-void RemoveStopSignals() {
-  if (!g_installed) return;
-  for (int i = 0; i < kStopSignalCount; ++i)
-    sigaction(kStopSignals[i], &g_savedActions[i], nullptr);
-  g_installed = false;
 }
 
 }  // namespace host

@@ -6,8 +6,9 @@
 
 namespace host {
 
+// Once installed they stay for the life of the process (see RemoveTraps in
+// runtime_traps.cpp).
 void InstallStopSignals();
-void RemoveStopSignals();
 
 // The level a stop signal ends the program with.
 int StopLevelForSignal(int signal);

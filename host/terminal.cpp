@@ -155,8 +155,13 @@ void InstallTerminalSignals() {
 void RemoveTerminalSignals() {
   if (!g_signalsInstalled) return;
   g_signalsInstalled = false;
+  // Only what is still ours goes back: a signal another part of the program
+  // has taken since (the stop signals of a running program) stays with it.
   for (int i = 0; i < kPassOnSignalCount; ++i) {
-    sigaction(kPassOnSignals[i], &g_savedPassOn[i], nullptr);
+    struct sigaction current {};
+    sigaction(kPassOnSignals[i], nullptr, &current);
+    if (current.sa_handler == OnFatalSignal)
+      sigaction(kPassOnSignals[i], &g_savedPassOn[i], nullptr);
   }
   sigaction(SIGTSTP, &g_savedStop, nullptr);
   sigaction(SIGCONT, &g_savedContinue, nullptr);

@@ -1,14 +1,28 @@
 // vpcdemo as a process without a terminal: the key script types, the screen
 // dump holds the final screen, the exit status is the error level.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
-#include "tests/host/process_runner.h"
+#include <string>
+#include <vector>
+
+#include "tests/host/vpcdemo.h"
+#include "tests/support/files.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/wait_until.h"
 
 namespace host {
 namespace {
 
+using testsupport::Lines;
+using testsupport::ReadFile;
+using testsupport::RunShell;
+using testsupport::ScratchFolder;
+
 TEST(HeadlessRun, DumpAndExitStatus) {
-  ScratchFolder folder;
+  ScratchFolder folder("host_e2e_");
   std::string dump = folder / "screen.txt";
   int status = RunShell("VPC_SCREEN=dump:" + dump + " VPC_KEYS='{F1}{Shift-Left}q' " + DemoPath() +
                         " 3 </dev/null >/dev/null 2>&1");
@@ -31,7 +45,7 @@ TEST(HeadlessRun, DumpAndExitStatus) {
 }
 
 TEST(HeadlessRun, DumpIsWrittenWhenStoppedBySignal) {
-  ScratchFolder folder;
+  ScratchFolder folder("host_e2e_");
   std::string dump = folder / "screen.txt";
   // Two keys asked for, one typed: the program waits until SIGTERM ends it.
   int status =
@@ -41,6 +55,39 @@ TEST(HeadlessRun, DumpIsWrittenWhenStoppedBySignal) {
   std::vector<std::string> text = Lines(ReadFile(dump));
   ASSERT_EQ(text.size(), 25u);
   EXPECT_NE(text[7].find("Key 1: char 61h 'a'  scan 1Eh"), std::string::npos);
+}
+
+// A stop signal repeated while the program is already ending (as `timeout`
+// sends one to the program and then to its group) changes nothing: the
+// program ends with the level of the first. On the sysop's terminal, where
+// the terminal's own handlers are in place too.
+TEST(HeadlessRun, RepeatedStopSignalsEndWithTheFirstOnesLevel) {
+  std::vector<std::string> environment =
+      testsupport::EnvironmentWithout({"VPC_KEYS", "VPC_SCREEN"});
+  environment.push_back("VPC_KEYS=a");
+  environment.push_back("TERM=xterm");
+  testsupport::Child demo = testsupport::StartOnTerminal(
+      {.program = DemoPath(), .args = {"2"}, .environment = environment}, 25, 80);
+  ASSERT_TRUE(demo.running());
+  fcntl(demo.terminal(), F_SETFL, O_NONBLOCK);
+  std::string seen;
+  auto drain = [&] {
+    char buffer[4096];
+    for (ssize_t n; (n = read(demo.terminal(), buffer, sizeof buffer)) > 0;)
+      seen.append(buffer, size_t(n));
+  };
+  // The first key shown: the program runs and waits for the second.
+  ASSERT_TRUE(testsupport::WaitUntil([&] {
+    drain();
+    return seen.find("char 61h") != std::string::npos;
+  })) << seen;
+  for (int i = 0; i < 200 && kill(demo.pid(), SIGTERM) == 0; ++i) {
+    usleep(500);
+    drain();
+  }
+  testsupport::ChildEnd end = testsupport::WaitForEnd(demo);
+  EXPECT_TRUE(end.exited) << "ended by signal " << end.signal;
+  EXPECT_EQ(end.status, 255);
 }
 
 struct BadSetting {
@@ -56,7 +103,7 @@ TEST(HeadlessRun, BadSettingStopsBeforeTheProgram) {
   };
   for (const BadSetting& c : cases) {
     SCOPED_TRACE(c.assignment);
-    ScratchFolder folder;
+    ScratchFolder folder("host_e2e_");
     std::string dump = folder / "screen.txt";
     int status = RunShell(c.assignment + " VPC_SCREEN=dump:" + dump + " " + DemoPath() +
                           " </dev/null >/dev/null 2>" + (folder / "err"));
