@@ -59,7 +59,7 @@ std::string ParseClockSetting(std::string_view value, pc::ClockSettings& clock) 
   static const std::string kFormat =
       "expected 'real' or a start time YYYY-MM-DDTHH:MM:SS, optionally followed by ',xF' or "
       "',manual'";
-  int year, month, day, hour, minute, second;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   size_t pos = 0;
   if (!ReadDigits(value, pos, 4, year) || !Expect(value, pos, '-') ||
       !ReadDigits(value, pos, 2, month) || !Expect(value, pos, '-') ||

@@ -3,8 +3,10 @@
 # A failing test fails the run. Only the tests named in scripts/flaky-tests.txt
 # get a second and third try, and each retry is printed, so that a flaky test
 # shows in every log until it is fixed.
+# First it installs the Debian packages they need (as root) or names them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+./scripts/install_packages.sh build test bench
 jobs=$(nproc 2>/dev/null || echo 4)
 flaky_list=scripts/flaky-tests.txt
 tries=3

@@ -19,6 +19,7 @@
 
 #include "tools/minibbs/caller_session.h"
 #include "tools/minibbs/door_run.h"
+#include "tools/minibbs/door_search.h"
 #include "tools/minibbs/node_pool.h"
 #include "tools/minibbs/options.h"
 
@@ -67,12 +68,13 @@ uint16_t BoundPort(int fd) {
   return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
 }
 
-// glyphrack where the build puts it: build/wall/ beside build/tools/minibbs/.
-std::string DefaultDoor() {
+// The folder of minibbs's own executable, where an installed door sits
+// beside it (the build puts a link to the door there too); "" when the
+// kernel does not say.
+std::string OwnFolder() {
   std::error_code error;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "glyphrack";
-  return (self.parent_path() / "../../wall/glyphrack").lexically_normal().string();
+  return error ? "" : self.parent_path().string();
 }
 
 }  // namespace
@@ -99,11 +101,21 @@ int main(int argc, char** argv, char** envp) {
                  kMaxDirectoryLength);
     return kUsageStatus;
   }
-  if (options.door.empty()) options.door = DefaultDoor();
+  if (options.door.empty()) {
+    const char* path = std::getenv("PATH");
+    options.door = FindDoor(OwnFolder(), path ? path : "");
+    if (options.door.empty()) {
+      std::fprintf(stderr, "minibbs: no %s beside minibbs or on PATH; name the door with --door\n",
+                   kDoorName);
+      return kUsageStatus;
+    }
+  }
   if (access(options.door.c_str(), X_OK) != 0) {
     std::fprintf(stderr, "minibbs: the door %s cannot be run\n", options.door.c_str());
     return kUsageStatus;
   }
+  // The door starts in the BBS directory, where a relative path would miss it.
+  options.door = std::filesystem::absolute(options.door, fsError).string();
 
   int listener = Listen(options.listenHost, options.listenPort, error);
   if (listener < 0) {

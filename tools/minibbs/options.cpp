@@ -42,7 +42,7 @@ const char kUsage[] =
     "  --listen ADDR:PORT  where callers connect (127.0.0.1:2323; port 0: any)\n"
     "  --nodes N           nodes 1 to N, 1 to 9 (4)\n"
     "  --dir DIR           the BBS directory; the wall is kept there too (.)\n"
-    "  --door PATH         the door (glyphrack beside minibbs in the build)\n"
+    "  --door PATH         the door (glyphrack beside minibbs, else on PATH)\n"
     "  --minutes M         time limit of a call (30)\n"
     "  --fossil            the door drives the line through a resident FOSSIL\n"
     "  --paced             the serial line keeps its speed (38400 bps)\n"
