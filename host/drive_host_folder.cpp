@@ -69,8 +69,10 @@ class HostFolderDrive : public pc::DosDrive {
     EntryInfo info;
     std::string host = HostPath(path);
     struct stat st;
-    if (stat(host.c_str(), &st) != 0) {
-      if (lstat(host.c_str(), &st) == 0) info.kind = EntryKind::kBrokenLink;
+    if (lstat(host.c_str(), &st) != 0) return info;
+    info.link = S_ISLNK(st.st_mode);
+    if (info.link && stat(host.c_str(), &st) != 0) {
+      info.kind = EntryKind::kBrokenLink;
       return info;
     }
     info.kind = S_ISREG(st.st_mode)   ? EntryKind::kFile

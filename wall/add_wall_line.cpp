@@ -15,7 +15,7 @@ constexpr uint8_t kRestColour = 1;
 DosResult AddToWallOnDisk(const PString& newLine) {
   WallLock lock = AcquireWallLock();
   if (!lock.held) return lock.error;
-  FinishInterruptedReplace();
+  RemoveLeftoverReplacement();
   WallLineArray current;
   bool opened = false;
   DosResult result = ReadWallFile(current, opened);

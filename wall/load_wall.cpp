@@ -22,11 +22,12 @@ WallLineArray DefaultWallLines() {
 }
 
 void LoadWall() {
-  // Read under the lock, so a replacement by another node is never seen
-  // half done. Without the lock (it cannot be had) the wall is read all the
-  // same.
+  // Under the lock a replacement left beside the wall is nobody's work any
+  // more, and goes. Without the lock (it cannot be had) the wall is read all
+  // the same, and a missing one is made only when no other node's
+  // replacement is beside it, which is left alone.
   WallLock lock = AcquireWallLock();
-  if (lock.held) FinishInterruptedReplace();
+  if (lock.held) RemoveLeftoverReplacement();
   bool opened = false;
   DosResult result = ReadWallFile(WallLines, opened);
   if (result == kDosFileNotFound) {

@@ -1,7 +1,6 @@
 #include "wall/wall_file.h"
 
 #include "base/timers.h"
-#include "console/file_exists.h"
 #include "pc/core/clock.h"
 #include "pc/core/interrupts.h"
 #include "pc/dos/guest_strings.h"
@@ -53,7 +52,7 @@ bool HeldByAnotherProgram() {
 }
 
 // DOS create-new (5Bh): makes the file only when there is none, without
-// touching one that another node holds open.
+// touching one that another node holds open, and never through a link.
 DosResult CreateNewFile(std::string_view name, uint16_t& handle) {
   constexpr uint8_t kDosCreateNew = 0x5B;
   constexpr DosResult kDosNotEnoughMemory = 8;
@@ -144,11 +143,7 @@ void ReleaseWallLock(WallLock& lock) {
   lock.held = false;
 }
 
-void FinishInterruptedReplace() {
-  if (!FileExists(PString(kWallFileName)) && FileExists(PString(kWallTempName))) {
-    pc::DosRenameFile(kWallTempName, kWallFileName);
-  }
-}
+void RemoveLeftoverReplacement() { pc::DosDeleteFile(kWallTempName); }
 
 DosResult ReadWallFile(WallLineArray& lines, bool& opened) {
   opened = false;
@@ -171,24 +166,15 @@ DosResult ReadWallFile(WallLineArray& lines, bool& opened) {
 
 DosResult ReplaceWallFile(const WallLineArray& lines) {
   uint16_t handle = pc::kNoHandle;
-  DosResult result = pc::DosCreateFile(kWallTempName, pc::kNormalAttributes, &handle);
+  // Made new: a name that is there (a link planted to somewhere else among
+  // them) is never written through.
+  DosResult result = CreateNewFile(kWallTempName, handle);
   if (result != kDosOk) return result;
   result = WriteAll(handle, WallText(lines));
+  if (result == kDosOk) result = pc::DosCommitFile(handle);
   DosResult closed = pc::DosCloseFile(handle);
   if (result == kDosOk) result = closed;
-  if (result != kDosOk) {
-    pc::DosDeleteFile(kWallTempName);
-    return result;
-  }
-  result = pc::DosRenameFile(kWallTempName, kWallFileName);
-  if (result == kDosAccessDenied) {
-    // DOS will not rename over an existing file: the old wall goes first.
-    // Under the lock nobody reads in between; a node that stops right here
-    // leaves the whole new wall beside, which the next visit puts in place.
-    result = pc::DosDeleteFile(kWallFileName);
-    if (result == kDosOk || result == kDosFileNotFound) {
-      result = pc::DosRenameFile(kWallTempName, kWallFileName);
-    }
-  }
+  if (result == kDosOk) result = pc::MachineReplaceFile(kWallTempName, kWallFileName);
+  if (result != kDosOk) pc::DosDeleteFile(kWallTempName);
   return result;
 }

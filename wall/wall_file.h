@@ -1,7 +1,7 @@
 // GLYPHRAC.DAT on disk: ten lines ended by CR LF, oldest first. Every visit
 // on every node reads and replaces it under one exclusive lock, and a
-// replacement is written beside the wall first, so the wall is always ten
-// whole lines.
+// replacement is written and committed beside the wall first and then takes
+// its place in one step, so the wall is at every moment ten whole lines.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,7 +20,8 @@ constexpr DosResult kDosLockViolation = 33;
 constexpr DosResult kDosFileExists = 80;
 constexpr DosResult kDosShortWrite = 101;
 
-// The new wall is written here, then takes the wall's name.
+// The new wall is written here, made as a new file, then takes the wall's
+// place.
 constexpr std::string_view kWallTempName = "GLYPHRAC.$$$";
 // Held open with deny-all sharing while a node reads or replaces the wall.
 constexpr std::string_view kWallLockName = "GLYPHRAC.LCK";
@@ -43,14 +44,19 @@ struct WallLock {
 WallLock AcquireWallLock();
 void ReleaseWallLock(WallLock& lock);
 
-// Finishes a replacement that a node left between removing the old wall and
-// renaming the new one into place (it stopped there): the new one is whole.
-void FinishInterruptedReplace();
+// Removes a replacement left beside the wall, under the lock only. It was
+// left by a node that stopped before putting it in place, so it may be
+// anything, or a link planted there: it is never put in place. A link goes
+// itself, never what it leads to.
+void RemoveLeftoverReplacement();
 
 // Reads the wall, retrying an open that another program holds for a
 // moment. kDosFileNotFound when there is no wall; opened tells an open that
 // failed from a read that failed.
 DosResult ReadWallFile(WallLineArray& lines, bool& opened);
-// Writes the lines beside the wall and then puts them in its place. On any
-// failure the wall is as it was.
+// Writes the lines into a new file beside the wall (a replacement left
+// there must be removed first), commits it and puts it in the wall's place
+// through the machine's replace service, which keeps a wall the sysop
+// linked elsewhere a link. On any failure the wall is as it was and the
+// new file is gone.
 DosResult ReplaceWallFile(const WallLineArray& lines);

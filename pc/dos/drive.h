@@ -37,6 +37,8 @@ struct EntryInfo {
   EntryKind kind = EntryKind::kMissing;
   uint64_t size = 0;
   int64_t modifiedSeconds = 0;  // seconds since 1970-01-01 00:00 UTC
+  // The name itself is a symbolic link, whatever it leads to.
+  bool link = false;
 };
 
 enum class OpenHow : uint8_t {
@@ -108,6 +110,8 @@ class DosDrive {
   virtual DosError Open(const DrivePath& path, OpenHow how, uint8_t access, OpenedFile* opened) = 0;
   virtual DosError MakeFolder(const DrivePath& path) = 0;
   virtual DosError RemoveFolder(const DrivePath& path) = 0;
+  // Removes a file's name; where the name is a link, the link itself goes
+  // and what it leads to is never touched.
   virtual DosError Delete(const DrivePath& path) = 0;
   // Renames to a name that is free; an entry that took the name meanwhile
   // is not replaced (80 or 5).

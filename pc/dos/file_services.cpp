@@ -176,11 +176,17 @@ void DosDelete(Regs& regs) {
   if (!NameAt(regs, regs.ds, regs.dx, &name)) return;
   ResolvedPath path;
   DosError e = ExistingFile(name, &path);
-  if (e != kErrNone) return FailCall(regs, e);
-  if (path.isDirectory || path.onDrive->ReadOnly(path.components)) {
-    return FailCall(regs, kErrAccessDenied);
+  // A link is a name only: it goes itself, whatever it leads to (a file, a
+  // folder, nothing), so neither a planted link nor a dangling one can stay
+  // in the way. What it leads to, its attribute and its opens are let be.
+  bool link = path.error == kErrNone && path.endsInName && !path.lastHasWildcard && path.entry.link;
+  if (!link) {
+    if (e != kErrNone) return FailCall(regs, e);
+    if (path.isDirectory || path.onDrive->ReadOnly(path.components)) {
+      return FailCall(regs, kErrAccessDenied);
+    }
+    if (RefuseFileInUse(regs, path)) return;
   }
-  if (RefuseFileInUse(regs, path)) return;
   e = path.onDrive->Delete(path.components);
   if (e != kErrNone) return FailCall(regs, e);
   SucceedCall(regs);

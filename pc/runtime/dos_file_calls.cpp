@@ -19,10 +19,16 @@ constexpr uint8_t kDosWrite = 0x40;
 constexpr uint8_t kDosDelete = 0x41;
 constexpr uint8_t kDosSeek = 0x42;
 constexpr uint8_t kDosRename = 0x56;
+constexpr uint8_t kDosCommit = 0x68;
+// The machine's own services on the multiplex interrupt, with AH = DAh.
+constexpr uint8_t kMultiplexInterrupt = 0x2F;
+constexpr uint16_t kMachineInstallationCheck = 0xDA00;
+constexpr uint16_t kMachineReplaceFile = 0xDA01;
+constexpr uint8_t kMachineInstalled = 0xFF;  // AL after the check
 constexpr int kDosInvalidFunction = 1;
 constexpr int kDosNotEnoughMemory = 8;
 constexpr uint16_t kLargestDosError = 0xFF;
-// The two names of a rename share the area.
+// The two names of a rename or a replace share the area.
 constexpr uint16_t kSecondNameOffset = kTransferAreaBytes / 2;
 constexpr size_t kLongestName = kSecondNameOffset - 1;
 
@@ -34,13 +40,18 @@ Regs Call(uint8_t function) {
   return regs;
 }
 
-// Calls DOS and gives its error code: 0 on success.
-int CallDos(Regs& regs) {
-  MsDos(regs);
+// The error code a call left: 0 on success.
+int ErrorOf(const Regs& regs) {
   if (!regs.carry()) return 0;
-  // No DOS answered: AX is still the request.
+  // Nobody answered: AX is still the request.
   if (regs.ax == 0 || regs.ax > kLargestDosError) return kDosInvalidFunction;
   return regs.ax;
+}
+
+// Calls DOS and gives its error code.
+int CallDos(Regs& regs) {
+  MsDos(regs);
+  return ErrorOf(regs);
 }
 
 // A DOS name stops at its first zero byte.
@@ -170,6 +181,33 @@ int DosRenameFile(std::string_view from, std::string_view to) {
   regs.es = area;
   regs.di = kSecondNameOffset;
   return CallDos(regs);
+}
+
+int DosCommitFile(uint16_t handle) {
+  Regs regs = Call(kDosCommit);
+  regs.bx = handle;
+  return CallDos(regs);
+}
+
+int MachineReplaceFile(std::string_view newFile, std::string_view target) {
+  Regs check;
+  check.ax = kMachineInstallationCheck;
+  CallInterrupt(kMultiplexInterrupt, check);
+  if (check.al() != kMachineInstalled) return kDosInvalidFunction;
+  TransferArea lease;
+  uint16_t area = lease.segment();
+  if (area == 0) return kDosNotEnoughMemory;
+  PutName(area, 0, newFile);
+  PutName(area, kSecondNameOffset, target);
+  Regs regs;
+  regs.ax = kMachineReplaceFile;
+  regs.set_carry(true);
+  regs.ds = area;
+  regs.dx = 0;
+  regs.es = area;
+  regs.di = kSecondNameOffset;
+  CallInterrupt(kMultiplexInterrupt, regs);
+  return ErrorOf(regs);
 }
 
 }  // namespace pc

@@ -22,5 +22,13 @@ int DosWriteFile(uint16_t handle, const void* data, uint32_t size, uint32_t* don
 int DosSeekFile(uint16_t handle, SeekOrigin origin, int32_t offset, uint32_t* position);  // 42h
 int DosDeleteFile(std::string_view name);                                                 // 41h
 int DosRenameFile(std::string_view from, std::string_view to);                            // 56h
+// Puts what was written through the handle on the disk.
+int DosCommitFile(uint16_t handle);  // 68h
+
+// The machine's replace service (int 2Fh AX=DA01h): newFile takes target's
+// place in one step, so that target is at every moment the old file or the
+// new one; a target that is a link keeps its link and the file it leads to
+// is replaced. 1 (invalid function) on a machine without the service.
+int MachineReplaceFile(std::string_view newFile, std::string_view target);
 
 }  // namespace pc

@@ -179,6 +179,46 @@ TEST_F(LinkTest, CreateNewNeverFollowsALinkToAFileOrToNothing) {
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "DANGLING.$$$"));
 }
 
+// A link is a name only: delete (41h) takes the link away, whatever it
+// leads to, and never touches that.
+TEST_F(LinkTest, DeleteRemovesALinkItselfAndNeverWhatItLeadsTo) {
+  WriteHostFile(outside / "victim", "precious");
+  WriteHostFile(outside / "locked", "read-only");
+  ASSERT_EQ(chmod((outside / "locked").c_str(), 0444), 0);
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string leadsTo;
+  };
+  const Case cases[] = {
+      {"a link to a file", "PLANTED.$$$", outside / "victim"},
+      {"a link to a read-only file", "LOCKED.$$$", outside / "locked"},
+      {"a link to a folder", "FOLDER.$$$", outside / "real"},
+      {"a link to nothing", "DANGLING.$$$", outside / "nothing"},
+      {"a relative link to nothing", "RELATIVE.$$$", "no such file"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(symlink(c.leadsTo.c_str(), (folder / c.name).c_str()), 0) << c.what;
+    pc::Regs r = DosWithName(0x4100, c.name);
+    EXPECT_FALSE(r.carry()) << c.what << ": error " << r.ax;
+    struct stat st;
+    EXPECT_NE(lstat((folder / c.name).c_str(), &st), 0) << c.what << ": the link is still there";
+  }
+  EXPECT_EQ(ReadHostFile(outside / "victim"), "precious");
+  EXPECT_EQ(ReadHostFile(outside / "locked"), "read-only");
+  EXPECT_TRUE(std::filesystem::is_directory(outside / "real"));
+  EXPECT_FALSE(std::filesystem::exists(outside / "nothing"));
+
+  // A name that is no link is refused as before: nothing there, a folder.
+  pc::Regs gone = DosWithName(0x4100, "DANGLING.$$$");
+  EXPECT_TRUE(gone.carry());
+  EXPECT_EQ(gone.ax, 2);
+  std::filesystem::create_directory(folder / "SUB");
+  pc::Regs sub = DosWithName(0x4100, "SUB");
+  EXPECT_TRUE(sub.carry());
+  EXPECT_EQ(sub.ax, 5);
+}
+
 TEST_F(LinkTest, ReplaceThroughALinkReplacesTheFileItLeadsToAndTheLinkStays) {
   WriteHostFile(outside / "real/GLYPHRAC.DAT", "old wall");
   ASSERT_EQ(symlink((outside / "real/GLYPHRAC.DAT").c_str(), (folder / "GLYPHRAC.DAT").c_str()), 0);
@@ -200,15 +240,10 @@ TEST_F(LinkTest, ReplaceThroughALinkReplacesTheFileItLeadsToAndTheLinkStays) {
 
 // A folder on another file system than the scratch folder, or none.
 std::string OtherFileSystemFolder(const std::string& than) {
-  struct stat mine, other;
-  if (stat(than.c_str(), &mine) != 0) return {};
-  for (const char* base : {"/dev/shm", "/run", "/var/tmp"}) {
-    std::string pattern = std::string(base) + "/pcdos_XXXXXX";
-    if (!mkdtemp(pattern.data())) continue;
-    if (stat(pattern.c_str(), &other) == 0 && other.st_dev != mine.st_dev) return pattern;
-    std::filesystem::remove_all(pattern);
-  }
-  return {};
+  std::string base = testsupport::BaseOnAnotherFileSystem(than);
+  if (base.empty()) return {};
+  std::string pattern = base + "/pcdos_XXXXXX";
+  return mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
 TEST_F(LinkTest, ReplaceThroughALinkToAnotherFileSystemCopiesAndCommitsBesideTheTarget) {

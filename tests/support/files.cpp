@@ -1,6 +1,8 @@
 #include "tests/support/files.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -38,9 +40,22 @@ std::vector<std::string> DosLines(const std::string& bytes) {
   return lines;
 }
 
-ScratchFolder::ScratchFolder(const std::string& prefix) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / (prefix + std::string(kUniqueSuffix))).string();
+std::string BaseOnAnotherFileSystem(const std::filesystem::path& than) {
+  struct stat mine {
+  }, other{};
+  if (stat(than.c_str(), &mine) != 0) return {};
+  for (const char* base : {"/dev/shm", "/run", "/var/tmp"}) {
+    if (stat(base, &other) == 0 && other.st_dev != mine.st_dev && access(base, W_OK) == 0) {
+      return base;
+    }
+  }
+  return {};
+}
+
+ScratchFolder::ScratchFolder(const std::string& prefix, const std::string& base) {
+  std::filesystem::path under =
+      base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
+  std::string pattern = (under / (prefix + std::string(kUniqueSuffix))).string();
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::filesystem::filesystem_error("no scratch folder", pattern,
                                             std::error_code(errno, std::generic_category()));

@@ -17,10 +17,15 @@ std::vector<std::string> Lines(const std::string& text);
 // CR LF are no line.
 std::vector<std::string> DosLines(const std::string& bytes);
 
-// A new folder under the host's temporary folder, named prefix and six
-// random characters, removed with everything in it when the test is done.
+// A writable folder on another file system than the one that holds than
+// (one of /dev/shm, /run, /var/tmp), or empty when there is none.
+std::string BaseOnAnotherFileSystem(const std::filesystem::path& than);
+
+// A new folder under base (the host's temporary folder when empty), named
+// prefix and six random characters, removed with everything in it when the
+// test is done.
 struct ScratchFolder {
-  explicit ScratchFolder(const std::string& prefix = "glyph");
+  explicit ScratchFolder(const std::string& prefix = "glyph", const std::string& base = "");
   ~ScratchFolder();
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;

@@ -1,6 +1,6 @@
 // The door's executable as the BBS runs it: headless with a screen dump,
-// several nodes at once on one wall, a disk that fills up, and a real
-// terminal under tmux.
+// several nodes at once on one wall while a plain reader reads it, a disk
+// that fills up, and a real terminal under tmux.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/wall/process_fixture.h"
 #include "tests/support/wall/wall_fixture.h"
+#include "tests/wall/wall_reader.h"
 #include "wall/wall.h"
 
 namespace {
@@ -94,6 +95,27 @@ TEST(Glyphrack, NodesAddingAtOnceLoseNoLine) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), mine), 1) << mine;
   }
   EXPECT_EQ(std::count(lines.begin(), lines.end(), kDefault), 10 - kNodes);
+}
+
+// A web page or a script reading the wall while many nodes add to it finds
+// it every time, ten whole lines.
+TEST(Glyphrack, AReaderNeverFindsTheWallMissingWhileNodesAdd) {
+  WallFolder folder;
+  folder.WriteWall(WallBytes(std::vector<std::string>(10, kDefault)));
+  WallReader reader(folder.File("GLYPHRAC.DAT"));
+  ASSERT_TRUE(reader.started());
+  constexpr int kNodes = 16;
+  std::vector<testsupport::Child> doors;
+  for (int node = 0; node < kNodes; ++node) {
+    doors.push_back(StartDoor(
+        folder.path, {"VPC_SCREEN=none", "VPC_KEYS=node " + std::to_string(node) + "{Enter}"}));
+  }
+  for (testsupport::Child& door : doors) EXPECT_EQ(WaitForDoor(door), 0);
+  WallReader::Counts seen = reader.Stop();
+  EXPECT_GT(seen.reads, 0);
+  EXPECT_EQ(seen.missing, 0) << "of " << seen.reads << " reads";
+  EXPECT_EQ(seen.broken, 0) << "of " << seen.reads << " reads";
+  EXPECT_EQ(WallFileLines(folder).size(), 10u);
 }
 
 TEST(Glyphrack, FullDiskDuringTheRewriteLeavesTheOldWall) {

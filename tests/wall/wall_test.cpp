@@ -218,13 +218,27 @@ TEST_F(Wall, NewLineGoesOnTheWallAsItIsNowOnDisk) {
   EXPECT_EQ(WallLines[0].view(), kDefault);
 }
 
-TEST_F(Wall, ReplacementLeftBesideTheWallIsPutInPlace) {
-  const std::string whole = WallBytes(Defaults(9)) + "last\r\n";
-  std::ofstream(folder.File("GLYPHRAC.$$$"), std::ios::binary) << whole;
-  Boot("{Enter}");
-  LoadWall();
-  EXPECT_EQ(WallLines[9].view(), "last");
-  EXPECT_EQ(folder.ReadWall(), whole);
+// A replacement takes the wall's place only once it is whole and on the
+// disk: one left beside the wall was stopped before that, and goes.
+TEST_F(Wall, ReplacementLeftBesideNoWallIsNeverPutInPlace) {
+  struct Case {
+    const char* what;
+    std::string left;
+  };
+  const Case cases[] = {
+      {"all ten lines", WallBytes(Defaults(9)) + "last\r\n"},
+      {"nothing written yet", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(folder.File("GLYPHRAC.DAT"));
+    std::ofstream(folder.File("GLYPHRAC.$$$"), std::ios::binary) << c.left;
+    Boot("{Enter}");
+    LoadWall();
+    for (const WallLine& line : WallLines) EXPECT_EQ(line.view(), kDefault);
+    EXPECT_EQ(folder.ReadWall(), WallBytes(Defaults(10)));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("GLYPHRAC.$$$")));
+  }
 }
 
 TEST_F(Wall, HalfWrittenReplacementBesideAWallIsIgnored) {
@@ -235,6 +249,7 @@ TEST_F(Wall, HalfWrittenReplacementBesideAWallIsIgnored) {
   LoadWall();
   EXPECT_EQ(WallLines[0].view(), "old one");
   EXPECT_EQ(folder.ReadWall(), old);
+  EXPECT_FALSE(std::filesystem::exists(folder.File("GLYPHRAC.$$$")));
 }
 
 }  // namespace
