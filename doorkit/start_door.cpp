@@ -7,6 +7,7 @@
 #include "doorkit/link/exit_handler.h"
 #include "doorkit/link/remote_link.h"
 #include "doorkit/session.h"
+#include "doorkit/visit_log.h"
 #include "pc/crt/console.h"
 #include "pc/runtime/exit.h"
 
@@ -29,6 +30,7 @@ void InstallKitExitHandler() {
 void InitDoorKit() { DoorSession.twoMinuteWarned = false; }
 
 void StartDoor() {
+  ForgetEndReason();
   InstallKitExitHandler();
   DoorSession.startTextAttr = pc::consoleAttr;
   DoorSession.startVideoMode = pc::CurrentVideoMode();
@@ -41,6 +43,7 @@ void StartDoor() {
     DoorSession.statusBarColour = 0;
     DoorSession.statusBarHighlight = 0;
   }
+  bool lineAsked = !DoorSession.localMode;
   if (!DoorSession.dropFileLoaded || !DoorSession.configLoaded) {
     DoorSession.localMode = true;
     DoorSession.carrierCheck = false;
@@ -49,6 +52,7 @@ void StartDoor() {
   // its start time would only be the record's zeros, and a visit started at
   // 00:00 would end at once.
   if (!DoorSession.dropFileLoaded) DoorSession.timeLimitActive = false;
+  LogVisitStart(lineAsked);
 
   if (DoorSession.localMode) {
     DoorSession.carrierCheck = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/drive_host_folder.h"
+#include "host/event_log.h"
 #include "host/line_setup.h"
 #include "host/poller.h"
 #include "host/runtime_traps.h"
@@ -41,10 +42,43 @@ void WriteDumpOnce() {
   WriteScreenDump();
 }
 
-// An exit() from anywhere still leaves the terminal usable and the dump written.
+// An exit() from anywhere still leaves the terminal usable, the dump
+// written and the log's waiting lines out.
 void AtProcessExit() {
   RestoreSysopTerminal();
   WriteDumpOnce();
+  StopLog();
+}
+
+// "glyphrack[4242]": the program's host name and its process.
+std::string LogTag(const char* self) {
+  std::string name = self;
+  return name.substr(name.find_last_of('/') + 1) + "[" + std::to_string(getpid()) + "]";
+}
+
+// The log on the file VPC_LOG names, else on standard error unless a
+// caller's line is there; the machine's log service then writes to it.
+// logFd is the log's descriptor (-1: no log); false when the file cannot be
+// opened.
+bool StartEventLog(HostSettings& settings, const SerialLineSettings& lines, const char* self,
+                   int& logFd) {
+  logFd = -1;
+  if (settings.log == LogMode::kNone) return true;
+  if (settings.log == LogMode::kFile) {
+    std::string error;
+    logFd = OpenLogFile(settings.logPath, error);
+    if (logFd < 0) {
+      fprintf(stderr, "%s: VPC_LOG: %s\n", self, error.c_str());
+      return false;
+    }
+    StartLog(logFd, true, LogTag(self));
+  } else {
+    if (!LineOnStandardError(lines).empty()) return true;
+    logFd = STDERR_FILENO;
+    StartLog(logFd, false, LogTag(self));
+  }
+  settings.config.logLine = WriteLogLine;
+  return true;
 }
 
 // The machine's screen on the terminal, or headless with the dump armed.
@@ -75,6 +109,7 @@ void DetachScreen(const HostSettings& settings, const char* self) {
     fwrite(text.data(), 1, text.size(), stdout);
     fflush(stdout);
   }
+  ReleaseLogLines();
   if (g_dumpPending) {
     g_dumpPending = 0;
     if (!WriteScreenDump()) {
@@ -127,6 +162,8 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)()) {
     return kBadSettingsExitStatus;
   }
   ApplySerialLineSettings(lines, settings.config);
+  int logFd = -1;
+  if (!StartEventLog(settings, lines, self, logFd)) return kBadSettingsExitStatus;
   const std::vector<std::string>& serialNames = SerialSettingNames();
   for (const std::string& name : unknown) {
     if (std::find(serialNames.begin(), serialNames.end(), name) != serialNames.end()) continue;
@@ -140,12 +177,16 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)()) {
   std::vector<std::string> args{DosProgramName(self)};
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   pc::LoadProgram(args, environment);
+  // What the host says goes to standard error, and to a log file as well.
+  auto say = [self, logFd](const std::string& text) {
+    fprintf(stderr, "%s: %s\n", self, text.c_str());
+    if (logFd != STDERR_FILENO) WriteLogLine(text);
+  };
   // A listening line waits here for its caller, before the program starts.
-  error = OpenSerialLines(lines, [self](const std::string& notice) {
-    fprintf(stderr, "%s: %s\n", self, notice.c_str());
-  });
+  error = OpenSerialLines(lines, say);
   if (!error.empty()) {
-    fprintf(stderr, "%s: %s\n", self, error.c_str());
+    say(error);
+    StopLog();
     return kBadSettingsExitStatus;
   }
 
@@ -156,6 +197,9 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)()) {
   if (!exitHookSet) std::atexit(AtProcessExit);
   exitHookSet = true;
   if (!AttachScreen(settings, self)) return kBadSettingsExitStatus;
+  // The screen is painted on the terminal the log would write on: the lines
+  // wait until it is given back.
+  if (settings.screen == ScreenMode::kTty && logFd >= 0 && isatty(logFd)) HoldLogLines();
 
   UseRuntimeTraps();
   int level = pc::RunProgram(programMain);
@@ -164,5 +208,6 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)()) {
   RemoveTerminalSignals();
   pc::SetHostBridge(nullptr);
   ClearPoller();
+  StopLog();
   return level & kErrorLevelMask;
 }

@@ -55,6 +55,21 @@ std::string Absolute(const std::string& path) {
   return path;
 }
 
+// The folder a file (`what`: "dump file") is to be made in must be there
+// and writable; the name must not be a folder. Returns "" or what is wrong;
+// `absolute` the file's absolute path.
+std::string CheckNewFilePath(const std::string& path, std::string_view what,
+                             std::string& absolute) {
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  if (!IsDirectory(folder))
+    return "the folder of the " + std::string(what) + " '" + folder + "' does not exist";
+  if (access(folder.c_str(), W_OK) != 0) return "the folder '" + folder + "' is not writable";
+  if (IsDirectory(path)) return "'" + path + "' is a folder, not a file name";
+  absolute = Absolute(folder) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+  return {};
+}
+
 std::string ParseScreen(std::string_view value, const HostFacts& facts, HostSettings& s) {
   if (value == "tty") {
     if (!facts.stdoutIsTerminal) return "'tty' needs standard output on a terminal";
@@ -72,13 +87,9 @@ std::string ParseScreen(std::string_view value, const HostFacts& facts, HostSett
     std::string path(value.substr(kDumpPrefix.size()));
     if (path.empty()) return "'dump:' needs a file name, as in dump:/tmp/screen.txt";
     if (path.size() > kMaxDumpPathBytes) return "the dump file name is too long";
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    if (!IsDirectory(folder)) return "the folder of the dump file '" + folder + "' does not exist";
-    if (access(folder.c_str(), W_OK) != 0) return "the folder '" + folder + "' is not writable";
-    if (IsDirectory(path)) return "'" + path + "' is a folder, not a file name";
+    std::string error = CheckNewFilePath(path, "dump file", s.dumpPath);
+    if (!error.empty()) return error;
     s.screen = ScreenMode::kDump;
-    s.dumpPath = Absolute(folder) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
     return {};
   }
   return "unknown screen '" + std::string(value) + "' (tty, none or dump:PATH)";
@@ -151,9 +162,22 @@ std::string ParseSound(std::string_view value, const HostFacts&, HostSettings& s
   return {};
 }
 
+std::string ParseLog(std::string_view value, const HostFacts&, HostSettings& s) {
+  if (value == "none") {
+    s.log = LogMode::kNone;
+    return {};
+  }
+  if (value.empty()) return "needs the log file's name, or none";
+  std::string error = CheckNewFilePath(std::string(value), "log file", s.logPath);
+  if (!error.empty()) return error;
+  s.log = LogMode::kFile;
+  return {};
+}
+
 constexpr SettingEntry kSettings[] = {
     {"VPC_SCREEN", ParseScreen}, {"VPC_KEYS", ParseKeys}, {"VPC_CLOCK", ParseClock},
     {"VPC_VIDEO", ParseVideo},   {"VPC_DOS", ParseDos},   {"VPC_SOUND", ParseSound},
+    {"VPC_LOG", ParseLog},
 };
 
 std::string ParseDrive(char letter, std::string_view value, HostSettings& s) {

@@ -17,6 +17,13 @@ enum class ScreenMode {
   kDump,  // headless, and the final screen is written to dumpPath
 };
 
+// Where the log goes (VPC_LOG).
+enum class LogMode {
+  kStandardError,  // standard error, unless a caller's line is on it
+  kFile,           // appended to logPath
+  kNone,
+};
+
 // What the PC speaker does on the host.
 enum class SoundMode {
   kBell,  // a beep or click rings the terminal's bell (rate-limited)
@@ -31,6 +38,8 @@ struct HostSettings {
   ScreenMode screen = ScreenMode::kNone;
   std::string dumpPath;
   SoundMode sound = SoundMode::kBell;
+  LogMode log = LogMode::kStandardError;
+  std::string logPath;  // absolute
 };
 
 // What the parser needs to know about the host.

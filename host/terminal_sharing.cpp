@@ -102,7 +102,33 @@ bool SharesSysopTerminal(const LineSpec& line, const SysopTerminal& sysop) {
   }
 }
 
+bool OnStandardError(const LineSpec& line, const std::optional<FileIdentity>& standardError) {
+  if (line.kind == LineSpec::Kind::kStdio) return true;
+  if (line.kind == LineSpec::Kind::kFd && line.fd == STDERR_FILENO) return true;
+  if (!standardError) return false;
+  std::optional<FileIdentity> file;
+  if (line.kind == LineSpec::Kind::kFd) file = OfDescriptor(line.fd);
+  if (line.kind == LineSpec::Kind::kTty) {
+    struct stat info;
+    if (stat(line.path.c_str(), &info) == 0) file = Identity(info);
+  }
+  if (!file) return false;
+  if (file->characterDevice && file->device == kControllingTtyAlias) {
+    std::optional<FileIdentity> controlling = ControllingTerminal();
+    return controlling && Same(*controlling, *standardError);
+  }
+  return Same(*file, *standardError);
+}
+
 }  // namespace
+
+std::string LineOnStandardError(const SerialLineSettings& lines) {
+  std::optional<FileIdentity> standardError = OfDescriptor(STDERR_FILENO);
+  for (size_t i = 0; i < lines.com.size(); ++i) {
+    if (OnStandardError(lines.com[i], standardError)) return ComSettingName(int(i));
+  }
+  return "";
+}
 
 std::string LineOnSysopTerminal(const SerialLineSettings& lines) {
   SysopTerminal sysop;

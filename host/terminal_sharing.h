@@ -15,4 +15,10 @@ namespace host {
 // terminal, or "" when none does.
 std::string LineOnSysopTerminal(const SerialLineSettings& lines);
 
+// The setting of the first line that is on standard error: a descriptor or
+// device that is standard error's, or a stdio line (whose standard error is
+// the caller's side too, behind an SSH or rlogin front end); "" when none
+// is, so that the log may go there.
+std::string LineOnStandardError(const SerialLineSettings& lines);
+
 }  // namespace host

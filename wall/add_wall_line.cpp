@@ -1,5 +1,6 @@
 #include "doorkit/input/line_editor.h"
 #include "doorkit/output/output.h"
+#include "doorkit/visit_log.h"
 #include "pc/runtime/exit.h"
 #include "wall/wall.h"
 #include "wall/wall_file.h"
@@ -44,5 +45,6 @@ void AddWallLine() {
   InputLine(newLine, kNewLineMaxLength, false, false, ' ');
   DosResult result = AddToWallOnDisk(newLine);
   if (result != kDosOk) pc::RunError(result);
+  LogLine("line added to the wall: \"" + newLine.str() + "\"");
   SetColour(kRestColour);
 }

@@ -1,4 +1,7 @@
+#include <string>
+
 #include "doorkit/output/standard_output.h"
+#include "doorkit/visit_log.h"
 #include "pc/runtime/exit.h"
 #include "wall/wall.h"
 #include "wall/wall_file.h"
@@ -10,6 +13,9 @@ constexpr int kWallFileFailureLevel = 99;
 [[noreturn]] void EndWithDiskError(WallLock& lock) {
   ReleaseWallLock(lock);
   WriteStandardOutputLine("Fatal disk I/O error!");
+  LogError("Fatal disk I/O error! The wall " + std::string(kWallFileName) +
+           " could not be read or made.");
+  NoteEndReason("the wall file failed");
   pc::Halt(kWallFileFailureLevel);
 }
 

@@ -5,6 +5,7 @@
 
 #include "doorkit/bbs/command_line.h"
 #include "doorkit/output/standard_output.h"
+#include "doorkit/visit_log.h"
 #include "pc/runtime/exit.h"
 
 namespace {
@@ -49,6 +50,7 @@ void ShowSwitchHelp() {
   for (std::string_view line : kHelpLines) WriteStandardOutputLine(line);
   WriteStandardOutputLine(" " + std::string(kRuleLeftChars, kRuleChar) + std::string(kRuleNotice) +
                           std::string(kRuleRightChars, kRuleChar));
+  NoteEndReason("the switch help was shown");
   pc::Halt(0);
 }
 
@@ -59,5 +61,8 @@ void AbnormalTermination(uint8_t n) {
   WriteStandardOutputLine("");
   WriteStandardOutputLine("Use /? or -? for help with command line switches...");
   WriteStandardOutputLine("");
+  LogError("MORBiN 2.67: Abnormal termination. ERROR #" + std::to_string(n) + " " +
+           std::string(ErrorMessage(n)));
+  NoteEndReason("a command-line error");
   pc::Halt(n);
 }

@@ -3,6 +3,7 @@
 #include "comm/port.h"
 #include "doorkit/output/standard_output.h"
 #include "doorkit/session.h"
+#include "doorkit/visit_log.h"
 #include "pc/runtime/exit.h"
 
 namespace {
@@ -14,5 +15,7 @@ bool CarrierLost() { return DoorSession.carrierCheck && !CarrierDetect(*DoorSess
 void EndIfCarrierLost() {
   if (!CarrierLost()) return;
   WriteStandardOutputLine("No carrier..., Exiting with error level 99.");
+  LogError("No carrier..., Exiting with error level 99.");
+  NoteEndReason("carrier lost");
   pc::Halt(kNoCarrierLevel);
 }

@@ -15,6 +15,7 @@
 #include "doorkit/output/output.h"
 #include "doorkit/session.h"
 #include "doorkit/sysop/sysop_keys.h"
+#include "doorkit/visit_log.h"
 #include "pc/core/clock.h"
 #include "pc/core/idle.h"
 #include "pc/crt/console.h"
@@ -45,6 +46,7 @@ void WarnInactivity() {
 }
 
 [[noreturn]] void EndForTimeLimit() {
+  NoteEndReason("the caller's time limit expired");
   SetPipeColour(7, 0);
   NewLine();
   WriteText(PString("Your time limit has expired, please call back tomorrow."));
@@ -52,6 +54,7 @@ void WarnInactivity() {
 }
 
 [[noreturn]] void EndForInactivity() {
+  NoteEndReason("inactivity time-out");
   PString directory =
       RecordString(DoorSession.configRecord, kConfigRecordSize, kDisplayDirectoryOffset);
   DisplayFile(PString(std::string(directory.view()) + "TIMEOUT"), false);

@@ -10,6 +10,7 @@
 #include "doorkit/link/runtime_error_text.h"
 #include "doorkit/output/output.h"
 #include "doorkit/session.h"
+#include "doorkit/visit_log.h"
 #include "pc/crt/console.h"
 #include "pc/runtime/exit.h"
 #include "pc/runtime/file_mode.h"
@@ -28,6 +29,9 @@ void ReportRunTimeError(uint8_t number) {
 // the BBS gets error level 0.
 void ReportTrappedError() {
   uint8_t number = static_cast<uint8_t>(pc::exitCode & kErrorNumberMask);
+  LogError("run-time error trapped: " +
+           RunTimeErrorText(number, pc::errorAddr.segment, pc::errorAddr.offset));
+  NoteEndReason("a run-time error was trapped");
   SetPipeColour(7, 0);
   ClearScreen();
   for (int i = 0; i < 3; ++i) NewLine();
@@ -51,6 +55,8 @@ void ReportTrappedError() {
 
 void KitExitHandler() {
   pc::exitProc = DoorSession.savedExitHandler;
+  // The log's end line runs next, even when a step below ends the handler.
+  ChainVisitEndLog();
   WriteBackBbsFiles();
   if (pc::RunTimeErrorPending()) ReportTrappedError();
   if (!DoorSession.localMode) ShutDownRemoteLink();

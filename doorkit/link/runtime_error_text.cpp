@@ -73,9 +73,13 @@ std::string_view RunTimeErrorMessage(uint8_t number) {
   return "Unkown.";
 }
 
-std::string RunTimeErrorLine(uint8_t number, uint16_t segment, uint16_t offset) {
+std::string RunTimeErrorText(uint8_t number, uint16_t segment, uint16_t offset) {
   char address[10];
   std::snprintf(address, sizeof address, "%04X:%04X", segment, offset);
-  return "  " + std::string(RunTimeErrorClass(number)) + ": " +
-         std::string(RunTimeErrorMessage(number)) + " at " + address;
+  return std::string(RunTimeErrorClass(number)) + ": " + std::string(RunTimeErrorMessage(number)) +
+         " at " + address;
+}
+
+std::string RunTimeErrorLine(uint8_t number, uint16_t segment, uint16_t offset) {
+  return "  " + RunTimeErrorText(number, segment, offset);
 }

@@ -9,6 +9,7 @@
 #include "doorkit/output/output.h"
 #include "doorkit/session.h"
 #include "doorkit/sysop/sysop_actions.h"
+#include "doorkit/visit_log.h"
 #include "pc/runtime/exit.h"
 #include "shell/env_table.h"
 
@@ -32,6 +33,7 @@ void JumpToDos() {
 }
 
 void LockCallerOut() {
+  NoteEndReason("the sysop locked the caller out");
   SetRecordWord(DoorSession.dropRecord, kDropRecordSize, DropOffset("security"), 0);
   PString directory =
       RecordString(DoorSession.configRecord, kConfigRecordSize, kDisplayDirectoryOffset);
@@ -40,6 +42,7 @@ void LockCallerOut() {
 }
 
 void ThrowCallerOut() {
+  NoteEndReason("the sysop threw the caller out");
   SetPipeColour(kWhite, kBlack);
   ClearScreen();
   WriteLine(PString("\a"));

@@ -6,6 +6,7 @@
 #include "doorkit/output/output.h"
 #include "doorkit/sysop/status_bar.h"
 #include "doorkit/sysop/sysop_actions.h"
+#include "doorkit/visit_log.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ bool HandleSysopKey(uint8_t key) {
       SendGarbage();
       return true;
     case kKeyAltH:
+      NoteEndReason("the sysop hung up");
       EndSession();
     case kKeyAltJ:
       JumpToDos();

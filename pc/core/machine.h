@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/core/clock.h"
@@ -39,6 +40,10 @@ struct MachineConfig {
   std::array<bool, 8> uartPresent{true, true, true, true, false, false, false, false};
   bool uartPacing = true;  // bytes leave at the programmed speed
   bool fossil = false;
+  // The host end of the machine's log (int 2Fh AX=DB01h, pc/dos): it gets
+  // each line's bytes as the program gave them, and stamps, escapes and
+  // writes them. Empty: the machine keeps no log and the lines are dropped.
+  std::function<void(std::string_view line)> logLine;
 };
 
 // State a subsystem keeps in the machine. Each kind has one slot.

@@ -12,6 +12,7 @@
 #include "pc/dos/dos_state.h"
 #include "pc/dos/drive_names.h"
 #include "pc/dos/machine_file_services.h"
+#include "pc/dos/machine_log_service.h"
 #include "pc/dos/program.h"
 #include "pc/dos/services.h"
 
@@ -205,6 +206,7 @@ void InstallDos() {
   SetVector(kCtrlBreakVector, AllocateNativeStub(DefaultCtrlBreak, "DOS int 23h"));
   SetVector(kCriticalErrorVector, AllocateNativeStub(DefaultCriticalError, "DOS int 24h"));
   InstallMachineFileServices();
+  InstallMachineLogService();
 }
 
 }  // namespace pc

@@ -2,24 +2,17 @@
 
 #include <string>
 
-#include "pc/core/interrupts.h"
 #include "pc/dos/dos_state.h"
 #include "pc/dos/drive_names.h"
+#include "pc/dos/machine_multiplex.h"
 #include "pc/dos/services.h"
 
 namespace pc {
 
 namespace {
 
-constexpr uint8_t kMultiplexVector = 0x2F;
 constexpr uint8_t kInstalled = 0xFF;
 constexpr uint16_t kServicesVersion = 0x0100;
-
-// The handler int 2Fh had before ours, for every call that is not ours.
-struct MultiplexChain : MachinePart {
-  FarPtr ours{};
-  FarPtr previous{};
-};
 
 void ReplaceFile(Regs& regs) {
   std::string from, to;
@@ -45,11 +38,7 @@ void ReplaceFile(Regs& regs) {
   SucceedCall(regs);
 }
 
-void Multiplex(Regs& regs) {
-  if (regs.ah() != kMachineServicesMultiplex) {
-    CallFar(MachinePartOf<MultiplexChain>().previous, regs);
-    return;
-  }
+void FileServices(Regs& regs) {
   switch (regs.al()) {
     case kMachineInstallationCheck:
       regs.set_al(kInstalled);
@@ -64,18 +53,6 @@ void Multiplex(Regs& regs) {
 
 }  // namespace
 
-void InstallMachineFileServices() {
-  // DOS may be installed again on the same machine: the chain then keeps
-  // the handler from before ours rather than ours.
-  MultiplexChain* chain = FindMachinePart<MultiplexChain>();
-  if (!chain) {
-    chain = &InstallMachinePart(std::make_unique<MultiplexChain>());
-    chain->ours = AllocateNativeStub(Multiplex, "machine file services int 2Fh");
-  }
-  FarPtr current = GetVector(kMultiplexVector);
-  if (current == chain->ours) return;
-  chain->previous = current;
-  SetVector(kMultiplexVector, chain->ours);
-}
+void InstallMachineFileServices() { ServeOnMultiplex(kMachineServicesMultiplex, FileServices); }
 
 }  // namespace pc

@@ -35,6 +35,7 @@ TEST(Settings, DefaultsFollowTheTerminal) {
   EXPECT_EQ(onTerminal.settings.config.clock.mode, pc::ClockMode::kReal);
   EXPECT_LT(onTerminal.settings.config.clock.startLocalSeconds, 0);  // the host's time
   EXPECT_EQ(onTerminal.settings.driveFolders[2], "/");
+  EXPECT_EQ(onTerminal.settings.log, LogMode::kStandardError);
   EXPECT_TRUE(onTerminal.unknown.empty());
   EXPECT_EQ(Parse({}, false).settings.screen, ScreenMode::kNone);
 }
@@ -101,6 +102,12 @@ TEST(Settings, GoodValues) {
        }},
       {"VPC_DOS=7.10", [](auto& s) { EXPECT_EQ(s.config.dosMinor, 10); }},
       {"VPC_SOUND=none", [](auto& s) { EXPECT_EQ(s.sound, SoundMode::kNone); }},
+      {"VPC_LOG=/tmp/door.log",
+       [](auto& s) {
+         EXPECT_EQ(s.log, LogMode::kFile);
+         EXPECT_EQ(s.logPath, "/tmp/door.log");
+       }},
+      {"VPC_LOG=none", [](auto& s) { EXPECT_EQ(s.log, LogMode::kNone); }},
       {"VPC_DRIVE_D=/tmp/", [](auto& s) { EXPECT_EQ(s.driveFolders[3], "/tmp"); }},
       {"VPC_DRIVE_Z=/", [](auto& s) { EXPECT_EQ(s.driveFolders[25], "/"); }},
   };
@@ -149,6 +156,9 @@ TEST(Settings, BadValuesNameTheSetting) {
       {"VPC_DOS=6.", "VPC_DOS: expected a DOS version"},
       {"VPC_DOS=1.0", "VPC_DOS: the DOS version must be"},
       {"VPC_SOUND=loud", "VPC_SOUND: unknown sound 'loud'"},
+      {"VPC_LOG=", "VPC_LOG: needs the log file's name, or none"},
+      {"VPC_LOG=/no/such/folder/door.log", "VPC_LOG: the folder of the log file"},
+      {"VPC_LOG=/tmp", "VPC_LOG: '/tmp' is a folder"},
       {"VPC_DRIVE_D=/no/such/folder", "VPC_DRIVE_D: '/no/such/folder' is not a folder"},
       {"VPC_DRIVE_E=", "VPC_DRIVE_E: needs the host folder"},
   };

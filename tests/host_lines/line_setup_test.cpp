@@ -155,5 +155,45 @@ TEST(SerialLineSettings, LinesOnTheSysopsDescriptorsAreFound) {
   close(other[1]);
 }
 
+// Lines on standard error, where the log goes by default: by descriptor or
+// by the file behind it, and any stdio line. Standard error is a pipe of
+// the test's own meanwhile, so that it is surely not standard output.
+TEST(SerialLineSettings, LinesOnStandardErrorAreFound) {
+  int errorPipe[2], other[2];
+  ASSERT_EQ(pipe(errorPipe), 0);
+  ASSERT_EQ(pipe(other), 0);
+  int savedError = dup(STDERR_FILENO);
+  ASSERT_GE(savedError, 0);
+  ASSERT_EQ(dup2(errorPipe[1], STDERR_FILENO), STDERR_FILENO);
+  int sameAsError = dup(STDERR_FILENO);
+  struct Case {
+    std::vector<std::string> settings;
+    std::string found;
+  };
+  const Case cases[] = {
+      {{"VPC_COM1=stdio"}, "VPC_COM1"},
+      {{"VPC_COM1=none", "VPC_COM2=fd:2,raw"}, "VPC_COM2"},
+      {{"VPC_COM3=fd:" + std::to_string(sameAsError)}, "VPC_COM3"},
+      {{"VPC_COM1=tty:/proc/self/fd/2"}, "VPC_COM1"},
+      {{"VPC_COM1=fd:1"}, ""},
+      {{"VPC_COM1=fd:" + std::to_string(other[1]),
+        "VPC_COM2=tty:/proc/self/fd/" + std::to_string(other[0]), "VPC_COM3=tcp:h:23"},
+       ""},
+      {{}, ""},
+  };
+  std::vector<std::string> found;
+  for (const Case& c : cases) {
+    SerialLineSettings settings;
+    EXPECT_EQ(ParseSerialLineSettings(c.settings, settings), "");
+    found.push_back(LineOnStandardError(settings));
+  }
+  dup2(savedError, STDERR_FILENO);
+  close(savedError);
+  for (size_t i = 0; i < found.size(); ++i) {
+    EXPECT_EQ(found[i], cases[i].found) << (cases[i].settings.empty() ? "" : cases[i].settings[0]);
+  }
+  for (int fd : {errorPipe[0], errorPipe[1], other[0], other[1], sameAsError}) close(fd);
+}
+
 }  // namespace
 }  // namespace host

@@ -50,7 +50,7 @@ std::string NodeFolder::LastWallLine() const {
 
 DoorChild StartDoorProcess(const NodeFolder& folder, const std::vector<std::string>& args,
                            const std::vector<std::string>& environment, int passFd, int stdinFd,
-                           int stdoutFd) {
+                           int stdoutFd, int stderrFd) {
   // A caller that hangs up must not end the test with SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
   return testsupport::Start({.program = kDoor,
@@ -59,6 +59,7 @@ DoorChild StartDoorProcess(const NodeFolder& folder, const std::vector<std::stri
                              .folder = folder.path,
                              .stdinFd = stdinFd >= 0 ? stdinFd : testsupport::kNullFd,
                              .stdoutFd = stdoutFd >= 0 ? stdoutFd : testsupport::kNullFd,
+                             .stderrFd = stderrFd >= 0 ? stderrFd : testsupport::kInheritFd,
                              .passFd = passFd});
 }
 

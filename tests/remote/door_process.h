@@ -35,10 +35,11 @@ using testsupport::WaitForExit;
 // Starts build/wall/glyphrack with the arguments, in the folder, with the
 // given NAME=value strings as its whole environment. `passFd` becomes
 // descriptor 3 of the door; stdinFd and stdoutFd its standard input and
-// output (/dev/null when -1).
+// output (/dev/null when -1); stderrFd its standard error (the test's own
+// when -1).
 DoorChild StartDoorProcess(const NodeFolder& folder, const std::vector<std::string>& args,
                            const std::vector<std::string>& environment, int passFd = -1,
-                           int stdinFd = -1, int stdoutFd = -1);
+                           int stdinFd = -1, int stdoutFd = -1, int stderrFd = -1);
 
 // A connected loopback TCP pair: the caller's end and the end the door gets.
 struct TcpPair {

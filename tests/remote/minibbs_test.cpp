@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,18 +50,41 @@ class Minibbs {
          .environment = std::vector<std::string>{"VPC_CLOCK=1996-12-21T12:00:00"},
          .stdoutFd = out[1]});
     close(out[1]);
-    log_ = fdopen(out[0], "r");
-    char line[512];
-    if (fgets(line, sizeof line, log_) == nullptr) return;
-    std::cmatch m;
-    if (std::regex_search(line, m, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)")))
+    log_ = out[0];
+    std::optional<std::string> line = NextLogLine();
+    if (!line) return;
+    firstLine_ = *line;
+    std::smatch m;
+    if (std::regex_search(firstLine_, m, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)")))
       port_ = uint16_t(std::stoi(m[1]));
   }
   ~Minibbs() {
     testsupport::Stop(child_);
-    if (log_) fclose(log_);
+    if (log_ >= 0) close(log_);
   }
   uint16_t port() const { return port_; }
+  const std::string& firstLogLine() const { return firstLine_; }
+  // The next line of minibbs's log (its standard output), without its end;
+  // nothing when none came in time.
+  std::optional<std::string> NextLogLine(std::chrono::milliseconds limit = 10s) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      size_t end = pending_.find('\n');
+      if (end != std::string::npos) {
+        std::string line = pending_.substr(0, end);
+        pending_.erase(0, end + 1);
+        return line;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          until - std::chrono::steady_clock::now());
+      pollfd p{log_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) return std::nullopt;
+      char bytes[4096];
+      ssize_t n = read(log_, bytes, sizeof bytes);
+      if (n <= 0) return std::nullopt;
+      pending_.append(bytes, size_t(n));
+    }
+  }
   int Connect() const {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -75,7 +100,9 @@ class Minibbs {
 
  private:
   testsupport::Child child_;
-  FILE* log_ = nullptr;
+  int log_ = -1;
+  std::string pending_;
+  std::string firstLine_;
   uint16_t port_ = 0;
 };
 
@@ -103,6 +130,7 @@ class Rendezvous {
 struct CallResult {
   bool named = false, atPrompt = false, together = false, back = false, goodbye = false;
   std::string seen;
+  uint16_t localPort = 0;  // the caller's end of the connection
 };
 
 // A telnet client's answer to minibbs's offers to echo and to suppress
@@ -121,6 +149,10 @@ CallResult Visit(const Minibbs& bbs, const std::optional<std::string>& name,
     if (atPrompt) atPrompt->ArriveAndWait();
     return result;
   }
+  sockaddr_in local{};
+  socklen_t size = sizeof local;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) == 0)
+    result.localPort = ntohs(local.sin_port);
   CallerScreen screen(fd);
   result.named = name ? screen.WaitFor("Your name") && screen.Send(*name + "\r\n")
                       : screen.Send(kTelnetAnswer);
@@ -203,6 +235,35 @@ TEST(Minibbs, ACallerFindingEveryNodeBusyIsTurnedAway) {
   }
   EXPECT_TRUE(next.goodbye) << next.seen;
   EXPECT_EQ(folder.LastWallLine(), "came back");
+}
+
+// Every line of minibbs's log has its time, and each about a caller says
+// where the caller is, from the connect to the hang-up.
+TEST(Minibbs, LogLinesCarryTheTimeAndTheCallersAddress) {
+  NodeFolder folder;
+  Minibbs bbs(folder, {"--nodes", "1"});
+  ASSERT_NE(bbs.port(), 0);
+  CallResult call = Visit(bbs, "Lou Logged", "seen in the log");
+  ASSERT_TRUE(call.goodbye) << call.seen;
+  ASSERT_NE(call.localPort, 0);
+  const std::regex stamped(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d minibbs: (.*))");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(bbs.firstLogLine(), m, stamped)) << bbs.firstLogLine();
+  EXPECT_EQ(m[1].str().rfind("listening on 127.0.0.1:" + std::to_string(bbs.port()), 0), 0u);
+  std::vector<std::string> texts;
+  for (std::optional<std::string> line; (line = bbs.NextLogLine());) {
+    ASSERT_TRUE(std::regex_match(*line, m, stamped)) << *line;
+    texts.push_back(m[1]);
+    if (texts.back().find("disconnected") != std::string::npos) break;
+  }
+  const std::string caller = "127.0.0.1:" + std::to_string(call.localPort) + ": ";
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       caller + "connected",
+                       caller + "node 1: Lou Logged opens the door",
+                       caller + "node 1: the door ended with error level 0, 30 minutes left",
+                       caller + "node 1: free again",
+                       caller + "disconnected",
+                   }));
 }
 
 TEST(Minibbs, ItsDoorsEndWhenItEnds) {

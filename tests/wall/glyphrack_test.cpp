@@ -65,8 +65,9 @@ TEST(Glyphrack, IdleCallerIsWarnedAndTimedOut) {
   std::ofstream(folder.File("TIMEOUT.ASC"), std::ios::binary) << "Gone fishing.\r\n";
   // The machine clock runs 200 times as fast, so three minutes pass in about
   // a second.
-  testsupport::Child door =
-      StartDoor(folder.path, {"VPC_SCREEN=dump:" + dump, "VPC_CLOCK=1996-12-21T12:00:00,x200"});
+  std::string log = folder.File("door.log").string();
+  testsupport::Child door = StartDoor(folder.path, {"VPC_SCREEN=dump:" + dump, "VPC_LOG=" + log,
+                                                    "VPC_CLOCK=1996-12-21T12:00:00,x200"});
   ASSERT_EQ(WaitForDoor(door), 0);
   std::string screen;
   for (const std::string& row : DumpRows(dump)) screen += row + "\n";
@@ -76,6 +77,11 @@ TEST(Glyphrack, IdleCallerIsWarnedAndTimedOut) {
   EXPECT_NE(screen.find(" on Saturday December 21, 1996."), std::string::npos) << screen;
   // The visit never finished its line: the wall is the new default one.
   EXPECT_EQ(WallFileLines(folder), std::vector<std::string>(10, kDefault));
+  std::ifstream logFile(log);
+  std::string logText((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logText.find("]: end: error level 0, inactivity time-out\n"), std::string::npos)
+      << logText;
+  EXPECT_EQ(logText.find("line added"), std::string::npos) << logText;
 }
 
 TEST(Glyphrack, NodesAddingAtOnceLoseNoLine) {
@@ -143,6 +149,9 @@ TEST(Glyphrack, RunsOnARealTerminalUnderTmux) {
   ASSERT_TRUE(tmux.started());
   bool shown = tmux.WaitForText("bRAMBLEs [bRL]!");
   EXPECT_TRUE(shown) << tmux.Screen();
+  // The log goes to standard error, this terminal too: while the screen is
+  // painted there its lines wait (the start line has been written by now).
+  EXPECT_EQ(tmux.Screen().find("glyphrack["), std::string::npos) << tmux.Screen();
   if (shown) {
     // Typed as a person types, a key at a time: the door throws away keys
     // typed ahead of the one it is handling, as it does on a real PC.
@@ -157,6 +166,13 @@ TEST(Glyphrack, RunsOnARealTerminalUnderTmux) {
   int exitStatus = -1;
   in >> exitStatus;
   EXPECT_EQ(exitStatus, 0) << pane;
+  // Once the terminal is given back, the log comes under the last screen.
+  size_t lastScreenLine = pane.find("> typed in tmux");
+  size_t startLine = pane.find("glyphrack[");
+  EXPECT_NE(lastScreenLine, std::string::npos) << pane;
+  EXPECT_NE(startLine, std::string::npos) << pane;
+  EXPECT_LT(lastScreenLine, startLine) << pane;
+  EXPECT_NE(pane.find("]: end: error level 0, normal end"), std::string::npos) << pane;
   std::vector<std::string> lines = WallFileLines(folder);
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines.back(), "typed in tmux");

@@ -1,6 +1,8 @@
 #include "tools/minibbs/caller_session.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,8 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdio>
-#include <mutex>
 #include <optional>
 
 #include "tools/minibbs/caller_input.h"
@@ -33,7 +33,7 @@ constexpr auto kAgainPromptTime = std::chrono::minutes(5);
 // A caller who takes none of what minibbs sends for this long is gone.
 constexpr int kSendTimeoutMs = 5 * 60 * 1000;
 
-std::mutex logMutex;
+LogWriter logWriter = nullptr;
 
 bool SendText(int fd, const std::string& text) {
   size_t sent = 0;
@@ -128,42 +128,53 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// One connected caller: the connection and where it comes from, which every
+// log line about the caller names.
+struct Caller {
+  int fd = -1;
+  std::string address;
+};
+
+void LogCall(const Caller& caller, const std::string& text) { Log(caller.address + ": " + text); }
+
 std::string NodeName(int node) { return "node " + std::to_string(node); }
 
 // Runs the door once; false when the caller is gone afterwards.
-bool CallDoor(const Board& board, int fd, int node, const std::string& name) {
+bool CallDoor(const Board& board, const Caller& caller, int node, const std::string& name) {
   const Options& o = board.options;
+  int fd = caller.fd;
   std::string error = WriteNodeFiles(o.directory, {node, name, o.minutes, o.fossil});
   if (!error.empty()) {
-    Log(NodeName(node) + ": " + error);
+    LogCall(caller, NodeName(node) + ": " + error);
     SendText(fd, "The door is out of order today.\r\n");
     return false;
   }
-  Log(NodeName(node) + ": " + name + " opens the door");
+  LogCall(caller, NodeName(node) + ": " + name + " opens the door");
   DoorLaunch launch{o.door, o.directory, node, fd, o.fossil, o.paced, board.passedSettings};
   int level = RunDoor(launch, error);
   // The door shares the connection's file status and leaves it non-blocking.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (level < 0) {
-    Log(NodeName(node) + ": " + error);
+    LogCall(caller, NodeName(node) + ": " + error);
     return SendText(fd, "\r\nThe door failed.\r\n");
   }
   std::optional<int> left = MinutesLeft(o.directory, node);
   std::string minutes = left ? std::to_string(*left) : "unknown";
-  Log(NodeName(node) + ": the door ended with error level " + std::to_string(level) + ", " +
-      minutes + " minutes left");
+  LogCall(caller, NodeName(node) + ": the door ended with error level " + std::to_string(level) +
+                      ", " + minutes + " minutes left");
   return SendText(fd, "\x1b[0m\r\nBack at minibbs: the door ended with error level " +
                           std::to_string(level) + ", " + minutes + " minutes left.\r\n");
 }
 
-void TurnAway(int fd) {
-  Log("all nodes busy, a caller is turned away");
-  SendText(fd, "All nodes are busy; please call again later.\r\n");
+void TurnAway(const Caller& caller) {
+  LogCall(caller, "all nodes busy, the caller is turned away");
+  SendText(caller.fd, "All nodes are busy; please call again later.\r\n");
 }
 
 // The caller's name, "" for a guest name; nothing when the caller is gone
 // or did not log in in time.
-std::optional<std::string> LogIn(const Board& board, int fd, CallerInput& input) {
+std::optional<std::string> LogIn(const Board& board, const Caller& caller, CallerInput& input) {
+  int fd = caller.fd;
   Clock::time_point deadline = Clock::now() + std::chrono::seconds(LoginSeconds(board.options));
   if (!SendText(fd, std::string(kCharacterMode) + "\r\nWelcome to minibbs.\r\n"))
     return std::nullopt;
@@ -176,24 +187,25 @@ std::optional<std::string> LogIn(const Board& board, int fd, CallerInput& input)
     return name;
   }
   if (Clock::now() >= deadline) {
-    Log("a caller did not log in in time and is dropped");
+    LogCall(caller, "did not log in in time and is dropped");
     SendText(fd, "\r\nTime is up; please call again.\r\n");
   }
   return std::nullopt;
 }
 
-void ServeOnBoard(const Board& board, int fd) {
+void ServeOnBoard(const Board& board, const Caller& caller) {
+  int fd = caller.fd;
   CallerInput input;
-  std::optional<std::string> login = LogIn(board, fd, input);
+  std::optional<std::string> login = LogIn(board, caller, input);
   if (!login) return;
   std::string name = *login;
   for (;;) {
     // The node is the caller's only while the door runs.
     int node = board.nodes->Take();
-    if (node == 0) return TurnAway(fd);
+    if (node == 0) return TurnAway(caller);
     if (name.empty()) name = "Guest " + std::to_string(node);
-    bool stays = CallDoor(board, fd, node, name);
-    Log(NodeName(node) + ": free again");
+    bool stays = CallDoor(board, caller, node, name);
+    LogCall(caller, NodeName(node) + ": free again");
     board.nodes->Give(node);
     if (!stays) return;
     if (!SendText(fd, "Open the door again (y/N)? ")) return;
@@ -205,20 +217,42 @@ void ServeOnBoard(const Board& board, int fd) {
 
 }  // namespace
 
+void SetLogWriter(LogWriter writer) { logWriter = writer; }
+
 void Log(const std::string& line) {
-  std::lock_guard lock(logMutex);
-  std::printf("minibbs: %s\n", line.c_str());
-  std::fflush(stdout);
+  if (logWriter) logWriter(line);
+}
+
+std::string PeerAddress(int fd) {
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  char text[INET6_ADDRSTRLEN] = {};
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    return "an unknown address";
+  if (address.ss_family == AF_INET6) {
+    const sockaddr_in6& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+    inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+    return "[" + std::string(text) + "]:" + std::to_string(ntohs(v6.sin6_port));
+  }
+  if (address.ss_family == AF_INET) {
+    const sockaddr_in& v4 = reinterpret_cast<const sockaddr_in&>(address);
+    inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(ntohs(v4.sin_port));
+  }
+  return "an unknown address";
 }
 
 void ServeCaller(const Board& board, int fd) {
+  Caller caller{fd, PeerAddress(fd)};
+  LogCall(caller, "connected");
   // Told at once when no node is free; else a node is taken only when the
   // door is about to start, so callers still logging in hold none.
   if (board.nodes->AnyFree())
-    ServeOnBoard(board, fd);
+    ServeOnBoard(board, caller);
   else
-    TurnAway(fd);
+    TurnAway(caller);
   close(fd);
+  LogCall(caller, "disconnected");
 }
 
 }  // namespace minibbs

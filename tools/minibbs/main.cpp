@@ -1,7 +1,8 @@
 // minibbs: a small stand-in for the BBS, so the door can be called over
 // telnet on this host. Each caller gets a free node, the node's drop file
 // and configuration, and the door with COM1 on the caller's connection;
-// when the door ends the caller is back at minibbs.
+// when the door ends the caller is back at minibbs. Its log is on standard
+// output, each line stamped with the time.
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <sys/socket.h>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/event_log.h"
 #include "tools/minibbs/caller_session.h"
 #include "tools/minibbs/door_run.h"
 #include "tools/minibbs/door_search.h"
@@ -123,6 +125,8 @@ int main(int argc, char** argv, char** envp) {
                  options.listenPort, error.c_str());
     return 1;
   }
+  host::StartLog(STDOUT_FILENO, false, "minibbs");
+  SetLogWriter(host::WriteLogLine);
   static NodePool nodes(options.nodes);
   static Board board{options, &nodes, PassedSettings(envp)};
   Log("listening on " + options.listenHost + ":" + std::to_string(BoundPort(listener)) +
