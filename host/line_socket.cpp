@@ -93,20 +93,21 @@ void SocketLine::ReadSome() {
     Deliver();
     return;
   }
-  std::string text;
+  // A UTF-8 caller's text is turned into code page 437 once telnet is out.
+  bool utf8 = charset_ == CallerCharset::kUtf8;
+  std::string callerText;
+  std::string& text = utf8 ? callerText : received_;
   if (telnet_) {
     std::string replies;
     TelnetDecode(telnetState_, buffer, size_t(n), text, replies);
     toSend_ += replies;
     Flush();
   } else {
-    text.assign(reinterpret_cast<const char*>(buffer), size_t(n));
+    text.append(reinterpret_cast<const char*>(buffer), size_t(n));
   }
-  if (charset_ == CallerCharset::kUtf8)
-    DecodeUtf8ToCp437(utf8Decoder_, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
-                      received_);
-  else
-    received_ += text;
+  if (utf8)
+    DecodeUtf8ToCp437(utf8Decoder_, reinterpret_cast<const uint8_t*>(callerText.data()),
+                      callerText.size(), received_);
   Deliver();
 }
 
