@@ -27,7 +27,8 @@ constexpr SpeedCode kSpeeds[] = {
 
 }  // namespace
 
-std::unique_ptr<FdSerialLine> FdSerialLine::OpenTty(const std::string& path, std::string& error) {
+std::unique_ptr<FdSerialLine> FdSerialLine::OpenTty(const std::string& path, std::string& error,
+                                                    CallerCharset charset) {
   int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     error = "cannot open " + path + ": " + std::strerror(errno);
@@ -38,15 +39,15 @@ std::unique_ptr<FdSerialLine> FdSerialLine::OpenTty(const std::string& path, std
     error = path + " is not a serial device or pty";
     return nullptr;
   }
-  return std::make_unique<FdSerialLine>(fd, fd, true, true);
+  return std::make_unique<FdSerialLine>(fd, fd, true, true, charset);
 }
 
-std::unique_ptr<FdSerialLine> FdSerialLine::Stdio() {
-  return std::make_unique<FdSerialLine>(STDIN_FILENO, STDOUT_FILENO, false, false);
+std::unique_ptr<FdSerialLine> FdSerialLine::Stdio(CallerCharset charset) {
+  return std::make_unique<FdSerialLine>(STDIN_FILENO, STDOUT_FILENO, false, false, charset);
 }
 
-FdSerialLine::FdSerialLine(int readFd, int writeFd, bool owned, bool isTty)
-    : readFd_(readFd), writeFd_(writeFd), owned_(owned), isTty_(isTty) {
+FdSerialLine::FdSerialLine(int readFd, int writeFd, bool owned, bool isTty, CallerCharset charset)
+    : readFd_(readFd), writeFd_(writeFd), owned_(owned), isTty_(isTty), charset_(charset) {
   if (isTty_ && tcgetattr(readFd_, &savedTermios_) == 0) {
     hasSavedTermios_ = true;
     termios raw = savedTermios_;
@@ -119,7 +120,10 @@ bool FdSerialLine::TakeByte(uint8_t byte) {
     return false;
   }
   FollowSpeed();
-  toSend_.push_back(char(byte));
+  if (charset_ == CallerCharset::kUtf8)
+    AppendCp437AsUtf8(&byte, 1, toSend_);
+  else
+    toSend_.push_back(char(byte));
   Flush();
   return true;
 }
@@ -156,7 +160,10 @@ void FdSerialLine::OnReadable(short revents) {
     UpdateRegistration();
     return;
   }
-  received_.append(buffer, size_t(n));
+  if (charset_ == CallerCharset::kUtf8)
+    DecodeUtf8ToCp437(utf8Decoder_, reinterpret_cast<const uint8_t*>(buffer), size_t(n), received_);
+  else
+    received_.append(buffer, size_t(n));
   if (port_) port_->SetModemInputs(ReadModemLines());
   Deliver();
 }

@@ -1,7 +1,8 @@
 // A direct serial line on host descriptors: a host serial device or pty
 // (tty:PATH), or standard input and output (stdio). No modem: the port's
 // modem-status inputs show a line that is always there (CTS, DSR and DCD
-// on), or for a real serial device what its modem lines say.
+// on), or for a real serial device what its modem lines say. For a caller
+// whose terminal speaks UTF-8 the bytes are translated both ways.
 #pragma once
 #include <termios.h>
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "host/caller_charset.h"
 #include "pc/serial/serial_line.h"
 
 namespace host {
@@ -19,11 +21,13 @@ class FdSerialLine : public pc::SerialLine {
  public:
   // Opens a serial device or pty in raw mode. nullptr with the reason in
   // error when it cannot be opened.
-  static std::unique_ptr<FdSerialLine> OpenTty(const std::string& path, std::string& error);
+  static std::unique_ptr<FdSerialLine> OpenTty(const std::string& path, std::string& error,
+                                               CallerCharset charset = CallerCharset::kCp437);
   // Standard input and output, left as they are.
-  static std::unique_ptr<FdSerialLine> Stdio();
+  static std::unique_ptr<FdSerialLine> Stdio(CallerCharset charset = CallerCharset::kCp437);
 
-  FdSerialLine(int readFd, int writeFd, bool owned, bool isTty);
+  FdSerialLine(int readFd, int writeFd, bool owned, bool isTty,
+               CallerCharset charset = CallerCharset::kCp437);
   FdSerialLine(const FdSerialLine&) = delete;
   FdSerialLine& operator=(const FdSerialLine&) = delete;
   ~FdSerialLine() override;
@@ -47,6 +51,8 @@ class FdSerialLine : public pc::SerialLine {
   int writeFd_;
   bool owned_;
   bool isTty_;
+  CallerCharset charset_;
+  Utf8Decoder utf8Decoder_;
   bool ended_ = false;  // end of input: the line is gone
   bool hasSavedTermios_ = false;
   termios savedTermios_{};

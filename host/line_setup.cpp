@@ -45,6 +45,10 @@ std::string ParseOnOff(std::string_view name, std::string_view value, std::optio
   return "";
 }
 
+CallerCharset Charset(const LineSpec& wanted) {
+  return wanted.utf8 ? CallerCharset::kUtf8 : CallerCharset::kCp437;
+}
+
 std::unique_ptr<SocketLine> OpenNetwork(const LineSpec& wanted, const std::string& name,
                                         const std::function<void(const std::string&)>& notice,
                                         std::string& error) {
@@ -73,7 +77,7 @@ std::unique_ptr<SocketLine> OpenNetwork(const LineSpec& wanted, const std::strin
       break;
   }
   if (fd < 0) return nullptr;
-  return std::make_unique<SocketLine>(fd, wanted.telnet);
+  return std::make_unique<SocketLine>(fd, wanted.telnet, Charset(wanted));
 }
 
 }  // namespace
@@ -147,9 +151,10 @@ std::string OpenSerialLines(const SerialLineSettings& settings,
       if (!pc::BindNetworkLine(i, std::move(line), pc::ModemOptions{.escape = wanted.escape}))
         return name + ": the machine has no COM port";
     } else if (wanted.kind == LineSpec::Kind::kTty || wanted.kind == LineSpec::Kind::kStdio) {
-      std::unique_ptr<FdSerialLine> line = wanted.kind == LineSpec::Kind::kTty
-                                               ? FdSerialLine::OpenTty(wanted.path, error)
-                                               : FdSerialLine::Stdio();
+      std::unique_ptr<FdSerialLine> line =
+          wanted.kind == LineSpec::Kind::kTty
+              ? FdSerialLine::OpenTty(wanted.path, error, Charset(wanted))
+              : FdSerialLine::Stdio(Charset(wanted));
       if (!line) return name + ": " + error;
       if (!pc::BindSerialLine(i, std::move(line))) return name + ": the machine has no COM port";
     }

@@ -17,7 +17,8 @@ namespace {
 constexpr size_t kReadChunk = 4096;
 }
 
-SocketLine::SocketLine(int fd, bool telnet) : fd_(fd), telnet_(telnet) {
+SocketLine::SocketLine(int fd, bool telnet, CallerCharset charset)
+    : fd_(fd), telnet_(telnet), charset_(charset) {
   if (fd_ < 0) return;
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
   // Keystrokes and screen updates are small: do not let them wait for
@@ -61,10 +62,16 @@ size_t SocketLine::Send(const uint8_t* data, size_t size) {
   if (!Connected()) return 0;
   size_t room = toSend_.size() < kLineSendBufferBytes ? kLineSendBufferBytes - toSend_.size() : 0;
   size_t taken = size < room ? size : room;
+  std::string_view text(reinterpret_cast<const char*>(data), taken);
+  std::string utf8;
+  if (charset_ == CallerCharset::kUtf8) {
+    AppendCp437AsUtf8(data, taken, utf8);
+    text = utf8;
+  }
   if (telnet_)
-    TelnetEncode(telnetState_, data, taken, toSend_);
+    TelnetEncode(telnetState_, reinterpret_cast<const uint8_t*>(text.data()), text.size(), toSend_);
   else
-    toSend_.append(reinterpret_cast<const char*>(data), taken);
+    toSend_ += text;
   if (taken < size) modemWaiting_ = true;
   // One send per byte would cost a system call per character: the bytes
   // gather until the next wait of the machine (poll finds the socket
@@ -86,14 +93,21 @@ void SocketLine::ReadSome() {
     Deliver();
     return;
   }
+  // A UTF-8 caller's text is turned into code page 437 once telnet is out.
+  bool utf8 = charset_ == CallerCharset::kUtf8;
+  std::string callerText;
+  std::string& text = utf8 ? callerText : received_;
   if (telnet_) {
     std::string replies;
-    TelnetDecode(telnetState_, buffer, size_t(n), received_, replies);
+    TelnetDecode(telnetState_, buffer, size_t(n), text, replies);
     toSend_ += replies;
     Flush();
   } else {
-    received_.append(reinterpret_cast<const char*>(buffer), size_t(n));
+    text.append(reinterpret_cast<const char*>(buffer), size_t(n));
   }
+  if (utf8)
+    DecodeUtf8ToCp437(utf8Decoder_, reinterpret_cast<const uint8_t*>(callerText.data()),
+                      callerText.size(), received_);
   Deliver();
 }
 

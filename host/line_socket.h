@@ -1,18 +1,24 @@
 // A network line on a connected stream socket (or any descriptor that
 // reads and writes both ways): the far side of a COM port's modem.
-// Speaks telnet unless told to pass bytes raw. Registers with the poller;
+// Speaks telnet unless told to pass bytes raw. For a caller whose terminal
+// speaks UTF-8 the text is translated on the caller's side of the telnet
+// codec: the modem's code page 437 becomes UTF-8 before telnet encodes it,
+// and what telnet decodes becomes code page 437 before the modem has it,
+// so the protocol's own bytes are never touched. Registers with the poller;
 // back-pressure both ways: a modem with no room leaves bytes in the
 // socket, a socket that cannot send holds the modem's bytes.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "host/caller_charset.h"
 #include "host/telnet_codec.h"
 #include "pc/serial/network_line.h"
 
 namespace host {
 
-// Bytes waiting to go out before Send takes no more.
+// Bytes waiting to go out before Send takes no more (what is taken at the
+// last may grow by its translation and telnet's doubling on the way).
 constexpr size_t kLineSendBufferBytes = 16384;
 // Bytes gathered before they are sent without waiting for the next poll.
 constexpr size_t kLineSendBatchBytes = 4096;
@@ -20,7 +26,7 @@ constexpr size_t kLineSendBatchBytes = 4096;
 class SocketLine : public pc::NetworkLine {
  public:
   // Takes the descriptor (closed by the line); connected from the start.
-  SocketLine(int fd, bool telnet);
+  SocketLine(int fd, bool telnet, CallerCharset charset = CallerCharset::kCp437);
   SocketLine(const SocketLine&) = delete;
   SocketLine& operator=(const SocketLine&) = delete;
   ~SocketLine() override;
@@ -45,7 +51,9 @@ class SocketLine : public pc::NetworkLine {
 
   int fd_;
   bool telnet_;
+  CallerCharset charset_;
   TelnetState telnetState_;
+  Utf8Decoder utf8Decoder_;
   bool opened_ = false;
   std::string received_;  // decoded, waiting for room in the modem
   std::string toSend_;    // encoded, waiting for the socket

@@ -11,6 +11,10 @@ namespace {
 constexpr std::string_view kRawOption = "raw";
 constexpr std::string_view kTelnetOption = "telnet";
 constexpr std::string_view kEscapeOption = "escape";
+constexpr std::string_view kUtf8Option = "utf8";
+constexpr std::string_view kOptionNames = "raw, telnet, escape or utf8";
+constexpr std::string_view kTtyPrefix = "tty:";
+constexpr std::string_view kTtyUtf8Suffix = ",utf8";
 constexpr std::string_view kKinds =
     "none, absent, listen:ADDR:PORT, tcp:HOST:PORT, fd:N, tty:PATH or stdio";
 
@@ -43,8 +47,15 @@ std::string ParseLineSpec(std::string_view value, LineSpec& wanted) {
   wanted = LineSpec{};
   std::string_view body = value;
   std::string_view options;
-  // Options follow the first comma, except in a tty path that may hold one.
-  if (!value.starts_with("tty:")) {
+  // Options follow the first comma, except in a tty path that may hold
+  // commas of its own: there only a last ",utf8" is one.
+  if (value.starts_with(kTtyPrefix)) {
+    if (value.ends_with(kTtyUtf8Suffix) &&
+        value.size() > kTtyPrefix.size() + kTtyUtf8Suffix.size()) {
+      body = value.substr(0, value.size() - kTtyUtf8Suffix.size());
+      options = kUtf8Option;
+    }
+  } else {
     size_t comma = value.find(',');
     if (comma != std::string_view::npos) {
       body = value.substr(0, comma);
@@ -83,18 +94,24 @@ std::string ParseLineSpec(std::string_view value, LineSpec& wanted) {
   }
   if (!error.empty()) return error;
   if (body.size() == value.size()) return "";
-  if (!IsNetworkLine(wanted)) return "options are for network lines only";
+  if (wanted.kind == LineSpec::Kind::kNone || wanted.kind == LineSpec::Kind::kAbsent)
+    return "'" + std::string(kind) + "' takes no options";
   while (true) {
     size_t comma = options.find(',');
     std::string_view option = options.substr(0, comma);
+    bool networkOption = option == kRawOption || option == kTelnetOption || option == kEscapeOption;
+    if (networkOption && !IsNetworkLine(wanted))
+      return "'" + std::string(option) + "' is for network lines only";
     if (option == kRawOption)
       wanted.telnet = false;
     else if (option == kTelnetOption)
       wanted.telnet = true;
     else if (option == kEscapeOption)
       wanted.escape = true;
+    else if (option == kUtf8Option)
+      wanted.utf8 = true;
     else
-      return "unknown option '" + std::string(option) + "' (raw, telnet or escape)";
+      return "unknown option '" + std::string(option) + "' (" + std::string(kOptionNames) + ")";
     if (comma == std::string_view::npos) return "";
     options = options.substr(comma + 1);
   }

@@ -9,7 +9,9 @@
 
 namespace {
 constexpr uint8_t kBackgroundPipeBase = 40;
-}
+constexpr std::string_view kEraseDisplay = "\x1b[2J";
+constexpr std::string_view kCursorHome = "\x1b[H";
+}  // namespace
 
 void SetColour(uint8_t colour) {
   if (!DoorSession.ansiEnabled) return;
@@ -25,7 +27,15 @@ void SetPipeColour(uint8_t foreground, uint8_t background) {
   DoorSession.expandPipeCodes = saved;
 }
 
-void ClearScreen() { WriteText(PString("\x1b[2J")); }
+// An ANSI-BBS terminal, as the local emulator, homes the cursor on the
+// erase; a VT-style terminal (most of what callers use today) leaves it
+// where it was, and the next screen would start halfway down. So the
+// caller's side gets the home as well; the local screen needs none.
+void ClearScreen() {
+  WriteText(PString(kEraseDisplay));
+  if (DoorSession.localMode) return;
+  for (char c : kCursorHome) SendByte(static_cast<uint8_t>(c));
+}
 void NewLine() { WriteText(PString("\r\n")); }
 void SendSaveCursor() { WriteText(PString("\x1b[s")); }
 void SendRestoreCursor() { WriteText(PString("\x1b[u")); }

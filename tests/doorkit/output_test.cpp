@@ -82,7 +82,27 @@ TEST_F(OutputPath, ColourSendersFollowAnsi) {
   NewLine();
   SendSaveCursor();
   SendRestoreCursor();
-  EXPECT_EQ(scriptedLine.sent, "\x1b[2J\r\n\x1b[s\x1b[u");
+  EXPECT_EQ(scriptedLine.sent, "\x1b[2J\x1b[H\r\n\x1b[s\x1b[u");
+}
+
+// A VT-style terminal leaves the cursor where it was on "\e[2J": the
+// caller gets the home too. The local screen is cleared with its cursor
+// home by the erase alone.
+TEST_F(OutputPath, ClearScreenHomesTheCallersCursor) {
+  WriteText(PString("\x1b[12;40Hsome text"));
+  scriptedLine.sent.clear();
+  ClearScreen();
+  EXPECT_EQ(scriptedLine.sent, "\x1b[2J\x1b[H");
+  EXPECT_EQ(ScreenRow(12), std::string(80, ' '));
+  EXPECT_EQ(CursorScreenColumn(), 1);
+  EXPECT_EQ(CursorScreenRow(), 1);
+  WriteText(PString("top"));
+  EXPECT_EQ(ScreenRow(1).substr(0, 4), "top ");
+
+  scriptedLine.sent.clear();
+  DoorSession.localMode = true;
+  ClearScreen();
+  EXPECT_EQ(scriptedLine.sent, "");  // a local visit sends nothing
 }
 
 TEST_F(OutputPath, PipeColourWorksWithPipeCodesOff) {

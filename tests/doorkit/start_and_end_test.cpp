@@ -126,9 +126,9 @@ TEST(ExitHandler, TrappedRunTimeErrorIsReportedAndEndsWithLevelZero) {
 TEST(ExitHandler, CallerSeesTheReportToo) {
   BootDoorMachine(LocalSeconds(12, 0, 0));
   EXPECT_EQ(pc::RunProgram(ReportToCaller), 0);
-  EXPECT_NE(
-      scriptedLine.sent.find("\x1b[2J\r\n\r\n\r\n  * MORBiN has trapped a runtime error.\r\n"),
-      std::string::npos);
+  EXPECT_NE(scriptedLine.sent.find(
+                "\x1b[2J\x1b[H\r\n\r\n\r\n  * MORBiN has trapped a runtime error.\r\n"),
+            std::string::npos);
   EXPECT_NE(scriptedLine.sent.find("  I/O ERROR: Disk write error at "), std::string::npos);
 }
 

@@ -116,7 +116,7 @@ TEST(SysopExits, AltQThrowsTheCallerOutWithLevelOne) {
   EXPECT_EQ(sent.substr(0, 2), "\x1b[");  // white on black first
   EXPECT_EQ(sent[clear - 1], 'm');
   EXPECT_EQ(sent.substr(clear),
-            "\x1b[2J\a\r\nThe Sysop is throwing you out of the door!\r\n"
+            "\x1b[2J\x1b[H\a\r\nThe Sysop is throwing you out of the door!\r\n"
             "Standby as control returns to The Board\r\n5 4 3 2 1 Poff!");
   EXPECT_GE(pc::MachineNowNs() - startNs, 1'000'000'000);
   EXPECT_EQ(scriptedLine.transmitFlushes, 0);

@@ -18,19 +18,25 @@ TEST(LineSpec, ParsesEveryKind) {
     uint16_t port;
     bool telnet;
     bool escape;  // the modem's "+++" escape: off unless asked for
+    bool utf8;    // the caller's terminal speaks UTF-8: not unless said
   };
   const Case cases[] = {
-      {"none", LineSpec::Kind::kNone, "", 0, true, false},
-      {"absent", LineSpec::Kind::kAbsent, "", 0, true, false},
-      {"listen:0.0.0.0:2323", LineSpec::Kind::kListen, "0.0.0.0", 2323, true, false},
-      {"listen:[::1]:23,raw", LineSpec::Kind::kListen, "::1", 23, false, false},
-      {"tcp:bbs.example:23", LineSpec::Kind::kTcp, "bbs.example", 23, true, false},
-      {"tcp:10.0.0.1:6400,telnet", LineSpec::Kind::kTcp, "10.0.0.1", 6400, true, false},
-      {"fd:3,raw", LineSpec::Kind::kFd, "", 0, false, false},
-      {"fd:3,escape", LineSpec::Kind::kFd, "", 0, true, true},
-      {"listen:[::1]:23,raw,escape", LineSpec::Kind::kListen, "::1", 23, false, true},
-      {"tcp:h:23,escape,raw", LineSpec::Kind::kTcp, "h", 23, false, true},
-      {"stdio", LineSpec::Kind::kStdio, "", 0, true, false},
+      {"none", LineSpec::Kind::kNone, "", 0, true, false, false},
+      {"absent", LineSpec::Kind::kAbsent, "", 0, true, false, false},
+      {"listen:0.0.0.0:2323", LineSpec::Kind::kListen, "0.0.0.0", 2323, true, false, false},
+      {"listen:[::1]:23,raw", LineSpec::Kind::kListen, "::1", 23, false, false, false},
+      {"tcp:bbs.example:23", LineSpec::Kind::kTcp, "bbs.example", 23, true, false, false},
+      {"tcp:10.0.0.1:6400,telnet", LineSpec::Kind::kTcp, "10.0.0.1", 6400, true, false, false},
+      {"fd:3,raw", LineSpec::Kind::kFd, "", 0, false, false, false},
+      {"fd:3,escape", LineSpec::Kind::kFd, "", 0, true, true, false},
+      {"listen:[::1]:23,raw,escape", LineSpec::Kind::kListen, "::1", 23, false, true, false},
+      {"tcp:h:23,escape,raw", LineSpec::Kind::kTcp, "h", 23, false, true, false},
+      {"stdio", LineSpec::Kind::kStdio, "", 0, true, false, false},
+      {"fd:3,utf8", LineSpec::Kind::kFd, "", 0, true, false, true},
+      {"listen:127.0.0.1:23,utf8,raw", LineSpec::Kind::kListen, "127.0.0.1", 23, false, false,
+       true},
+      {"tcp:h:23,escape,utf8", LineSpec::Kind::kTcp, "h", 23, true, true, true},
+      {"stdio,utf8", LineSpec::Kind::kStdio, "", 0, true, false, true},
   };
   for (const Case& c : cases) {
     LineSpec s;
@@ -40,10 +46,19 @@ TEST(LineSpec, ParsesEveryKind) {
     EXPECT_EQ(s.port, c.port) << c.value;
     EXPECT_EQ(s.telnet, c.telnet) << c.value;
     EXPECT_EQ(s.escape, c.escape) << c.value;
+    EXPECT_EQ(s.utf8, c.utf8) << c.value;
   }
   LineSpec s;
   EXPECT_EQ(ParseLineSpec("tty:/dev/pts/7,odd", s), "");  // a path may hold a comma
   EXPECT_EQ(s.path, "/dev/pts/7,odd");
+  EXPECT_FALSE(s.utf8);
+  // In a tty setting only a last ",utf8" is an option.
+  EXPECT_EQ(ParseLineSpec("tty:/dev/pts/7,odd,utf8", s), "");
+  EXPECT_EQ(s.kind, LineSpec::Kind::kTty);
+  EXPECT_EQ(s.path, "/dev/pts/7,odd");
+  EXPECT_TRUE(s.utf8);
+  EXPECT_EQ(ParseLineSpec("tty:/dev/ttyS0,raw", s), "");
+  EXPECT_EQ(s.path, "/dev/ttyS0,raw");
   EXPECT_EQ(ParseLineSpec("fd:12", s), "");
   EXPECT_EQ(s.fd, 12);
 }
@@ -63,12 +78,17 @@ TEST(LineSpec, SaysWhatIsWrong) {
       {"tcp:host", "expected ADDRESS:PORT"},
       {"tcp:h:0", "'0' is not a port number (1 to 65535)"},
       {"fd:x", "'x' is not a descriptor number"},
-      {"tcp:h:23,fast", "unknown option 'fast' (raw, telnet or escape)"},
-      {"tcp:h:23,raw,fast", "unknown option 'fast' (raw, telnet or escape)"},
-      {"fd:3,", "unknown option '' (raw, telnet or escape)"},
-      {"fd:3,escape,", "unknown option '' (raw, telnet or escape)"},
-      {"stdio,raw", "options are for network lines only"},
-      {"stdio,escape", "options are for network lines only"},
+      {"tcp:h:23,fast", "unknown option 'fast' (raw, telnet, escape or utf8)"},
+      {"tcp:h:23,raw,fast", "unknown option 'fast' (raw, telnet, escape or utf8)"},
+      {"fd:3,", "unknown option '' (raw, telnet, escape or utf8)"},
+      {"fd:3,escape,", "unknown option '' (raw, telnet, escape or utf8)"},
+      {"fd:3,UTF8", "unknown option 'UTF8' (raw, telnet, escape or utf8)"},
+      {"stdio,raw", "'raw' is for network lines only"},
+      {"stdio,escape", "'escape' is for network lines only"},
+      {"stdio,utf8,telnet", "'telnet' is for network lines only"},
+      {"stdio,latin1", "unknown option 'latin1' (raw, telnet, escape or utf8)"},
+      {"none,utf8", "'none' takes no options"},
+      {"absent,raw", "'absent' takes no options"},
       {"none:1",
        "unknown line 'none:1' (none, absent, listen:ADDR:PORT, tcp:HOST:PORT, fd:N, "
        "tty:PATH or stdio)"},

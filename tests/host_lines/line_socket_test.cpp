@@ -46,11 +46,11 @@ class LineSocketTest : public ::testing::Test {
     if (peer >= 0) close(peer);
   }
   // A socket pair: one end is the line's, the other the test's peer.
-  void Plug(bool telnet) {
+  void Plug(bool telnet, CallerCharset charset = CallerCharset::kCp437) {
     int sv[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
     peer = sv[1];
-    auto line = std::make_unique<SocketLine>(sv[0], telnet);
+    auto line = std::make_unique<SocketLine>(sv[0], telnet, charset);
     modem = pc::BindNetworkLine(0, std::move(line));
     ASSERT_NE(modem, nullptr);
   }
@@ -120,6 +120,29 @@ TEST_F(LineSocketTest, BinaryTelnetCarriesEveryByteBothWays) {
   EXPECT_EQ(UartRead(), all);
   UartWrite(all);
   EXPECT_EQ(PeerRead(), wire);
+}
+
+// A caller whose terminal speaks UTF-8: the text is translated, the telnet
+// commands around and inside a character are not, and a character split
+// across two reads arrives once.
+TEST_F(LineSocketTest, Utf8CallerThroughTelnet) {
+  Plug(true, CallerCharset::kUtf8);
+  EXPECT_EQ(PeerRead(), Bytes({IAC, WILL, 1, IAC, WILL, 3, IAC, WILL, 0, IAC, DO, 3, IAC, DO, 0}));
+  PeerSend("caf\xC3");
+  EXPECT_EQ(UartRead(), "caf");
+  PeerSend(Bytes({IAC, DO, 1}) + "\xA9 \xE2\x94" + Bytes({IAC, IAC}) + "\x80\r\n");
+  // IAC IAC is the data byte FFh, which cuts the box line short.
+  EXPECT_EQ(UartRead(), "\x82 \r");
+  UartWrite("\xC4\x82\xFF\r\n\x1b[0m");
+  EXPECT_EQ(PeerRead(), "\xE2\x94\x80\xC3\xA9\xC2\xA0\r" + Bytes({0}) + "\n\x1b[0m");
+}
+
+TEST_F(LineSocketTest, Utf8CallerOnARawLine) {
+  Plug(false, CallerCharset::kUtf8);
+  PeerSend("\xFF\xC3\xA9\xE2\x82\xAC");
+  EXPECT_EQ(UartRead(), "\x82?");
+  UartWrite("\xDB\r");
+  EXPECT_EQ(PeerRead(), "\xE2\x96\x88\r");
 }
 
 TEST_F(LineSocketTest, RawLinePassesBytesUntouched) {

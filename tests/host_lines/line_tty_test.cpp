@@ -65,5 +65,54 @@ TEST(LineTty, PtyCarriesRawBytesBothWays) {
   close(master);
 }
 
+// "tty:PATH,utf8": the caller's terminal on the pty speaks UTF-8; a
+// character written in two pieces arrives once.
+TEST(LineTty, Utf8CallerOnAPty) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  pc::MachineConfig config;
+  config.clock.mode = pc::ClockMode::kManual;
+  config.uartType = pc::UartType::k16450;
+  config.uartPacing = false;
+  pc::ResetMachine(config);
+  pc::InstallSerial();
+  SerialLineSettings settings;
+  ASSERT_EQ(
+      ParseSerialLineSettings({"VPC_COM1=tty:" + std::string(ptsname(master)) + ",utf8"}, settings),
+      "");
+  ASSERT_EQ(OpenSerialLines(settings), "");
+
+  auto readUart = [] {
+    std::string got;
+    for (int i = 0; i < 10; ++i) {
+      WaitForHostEvents(10'000'000);
+      while (pc::InPort(kCom1 + pc::kUartLineStatus) & pc::kLsrDataReady)
+        got.push_back(char(pc::InPort(kCom1 + pc::kUartData)));
+    }
+    return got;
+  };
+  ASSERT_EQ(write(master, "\xC3\xA9\xE2\x94", 4), 4);
+  EXPECT_EQ(readUart(), "\x82");
+  ASSERT_EQ(write(master, "\x80!", 2), 2);
+  EXPECT_EQ(readUart(), "\xC4!");
+
+  for (char c : std::string("\xB3\x1b[H\n")) pc::OutPort(kCom1 + pc::kUartData, uint8_t(c));
+  const std::string expected = "\xE2\x94\x82\x1b[H\n";
+  std::string out;
+  char buf[64];
+  pollfd p{master, POLLIN, 0};
+  while (out.size() < expected.size() && poll(&p, 1, 200) > 0) {
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, size_t(n));
+  }
+  EXPECT_EQ(out, expected);
+  pc::ResetMachine();
+  ClearPoller();
+  close(master);
+}
+
 }  // namespace
 }  // namespace host

@@ -15,16 +15,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
 #include <thread>
 
+#include "tests/remote/charset_fixture.h"
 #include "tests/remote/door_process.h"
 #include "tests/support/files.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/tmux_session.h"
+#include "tests/support/wait_until.h"
 
 namespace remotetest {
 namespace {
@@ -136,10 +139,17 @@ struct CallResult {
 // A telnet client's answer to minibbs's offers to echo and to suppress
 // go-ahead (IAC DO ECHO, IAC DO SUPPRESS-GO-AHEAD).
 const std::string kTelnetAnswer = "\xff\xfd\x01\xff\xfd\x03";
+// minibbs asks the terminal where its cursor is (DSR 6, ECMA-48 8.3.35)
+// after a two-byte character written from column 1. A UTF-8 terminal
+// reports column 2 (CPR, 8.3.14), any other column 3.
+const std::string kCursorQuery = "\x1b[6n";
+const std::string kUtf8TerminalAnswer = "\x1b[3;2R";
+const std::string kCp437TerminalAnswer = "\x1b[3;3R";
 
 // One caller's whole visit: name, the wall, a line, back at the board, bye.
-// Without a name (a board with --guests) the caller's terminal answers the
-// telnet offers instead. With a rendezvous, the caller waits at the prompt
+// The caller's terminal answers minibbs's question for the cursor as a
+// UTF-8 terminal does. Without a name (a board with --guests) the caller's
+// terminal answers the telnet offers instead. With a rendezvous, the caller waits at the prompt
 // until all are there; it arrives there even when its visit went wrong before.
 CallResult Visit(const Minibbs& bbs, const std::optional<std::string>& name,
                  const std::string& line, Rendezvous* atPrompt = nullptr) {
@@ -154,8 +164,9 @@ CallResult Visit(const Minibbs& bbs, const std::optional<std::string>& name,
   if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) == 0)
     result.localPort = ntohs(local.sin_port);
   CallerScreen screen(fd);
-  result.named = name ? screen.WaitFor("Your name") && screen.Send(*name + "\r\n")
-                      : screen.Send(kTelnetAnswer);
+  result.named = screen.WaitFor(kCursorQuery) && screen.Send(kUtf8TerminalAnswer) &&
+                 (name ? screen.WaitFor("Your name") && screen.Send(*name + "\r\n")
+                       : screen.Send(kTelnetAnswer));
   result.atPrompt = result.named && screen.WaitFor(kLastFrame, 30s) && screen.WaitFor(">");
   result.together = atPrompt == nullptr || atPrompt->ArriveAndWait();
   if (result.atPrompt) screen.Send(line + "\r");
@@ -259,6 +270,7 @@ TEST(Minibbs, LogLinesCarryTheTimeAndTheCallersAddress) {
   const std::string caller = "127.0.0.1:" + std::to_string(call.localPort) + ": ";
   EXPECT_EQ(texts, (std::vector<std::string>{
                        caller + "connected",
+                       caller + "its terminal speaks UTF-8",
                        caller + "node 1: Lou Logged opens the door",
                        caller + "node 1: the door ended with error level 0, 30 minutes left",
                        caller + "node 1: free again",
@@ -354,6 +366,218 @@ TEST(Minibbs, TelnetClientUnderTmuxSeesTheWall) {
   std::string record = testsupport::ReadFile(minibbs::DropFilePath(folder.path.string(), 1));
   ASSERT_GT(record.size(), 12u);
   EXPECT_EQ(record.substr(0, 12), "\x0bTess Telnet");
+}
+
+// The caller's name as the drop file keeps it: a length byte, then the name.
+std::string DropFileName(const NodeFolder& folder, int node) {
+  std::ifstream drop(minibbs::DropFilePath(folder.path.string(), node), std::ios::binary);
+  std::string record((std::istreambuf_iterator<char>(drop)), std::istreambuf_iterator<char>());
+  if (record.empty()) return "";
+  return record.substr(1, size_t(uint8_t(record[0])));
+}
+
+// A call to a board with one node, its wall's last line drawn in code page
+// 437: the terminal answers minibbs's question for the cursor (or not, or
+// late: once the name prompt is there), gives its name and a line.
+struct ProbedCall {
+  std::string seen;
+  bool done = false;
+};
+ProbedCall CallWithTerminal(const NodeFolder& folder, const std::vector<std::string>& args,
+                            const std::optional<std::string>& answer, bool late) {
+  WriteWall(folder, kBoxLine);
+  std::vector<std::string> all = {"--nodes", "1"};
+  all.insert(all.end(), args.begin(), args.end());
+  Minibbs bbs(folder, all);
+  ProbedCall call;
+  int fd = bbs.Connect();
+  if (fd < 0) return call;
+  CallerScreen screen(fd);
+  if (answer && !late) screen.WaitFor(kCursorQuery) && screen.Send(*answer);
+  bool named = screen.WaitFor("Your name");
+  if (answer && late) screen.Send(*answer);
+  call.done = named && screen.Send("Cora\r\n") && screen.WaitFor(kLastFrame) &&
+              screen.WaitFor(">") && screen.Send("x\r") && screen.WaitFor("Back at minibbs") &&
+              screen.WaitFor("Open the door again (y/N)? ") && screen.Send("n") &&
+              screen.WaitFor("Goodbye.");
+  call.seen = screen.seen();
+  close(fd);
+  return call;
+}
+
+// Before the name prompt minibbs finds out whether the terminal speaks
+// UTF-8 and tells the door; the answer never becomes part of the name.
+TEST(Minibbs, FindsOutWhetherTheTerminalSpeaksUtf8) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> answer;
+    bool late;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"moved one column: UTF-8", kUtf8TerminalAnswer, false, true},
+      {"moved two columns: code page 437", kCp437TerminalAnswer, false, false},
+      {"no answer: code page 437", std::nullopt, false, false},
+      {"an answer after the time: code page 437", kUtf8TerminalAnswer, true, false},
+  };
+  for (const Case& c : cases) {
+    NodeFolder folder;
+    ProbedCall call = CallWithTerminal(folder, {}, c.answer, c.late);
+    ASSERT_TRUE(call.done) << c.what << "\n" << call.seen;
+    const std::string& seen = call.seen;
+    // The probe, "e" acute in UTF-8 and DSR 6, is erased before the prompt.
+    size_t probe = seen.find("\xC3\xA9\x1b[6n");
+    size_t erase = seen.find("\r\x1b[K", probe);
+    size_t prompt = seen.find("Your name");
+    EXPECT_NE(probe, std::string::npos) << c.what;
+    EXPECT_LT(erase, prompt) << c.what;
+    EXPECT_EQ(DropFileName(folder, 1), "Cora") << c.what;
+    EXPECT_NE(seen.find(c.utf8 ? kBoxLineUtf8 : kBoxLine), std::string::npos) << c.what;
+    EXPECT_EQ(seen.find(c.utf8 ? kBoxLine : kBoxLineUtf8), std::string::npos) << c.what;
+    if (c.utf8) {
+      EXPECT_TRUE(ValidUtf8(seen.substr(erase))) << c.what;
+    }
+  }
+}
+
+// --charset settles it without asking the terminal.
+TEST(Minibbs, CharsetOptionDecidesWithoutAsking) {
+  for (bool utf8 : {true, false}) {
+    NodeFolder folder;
+    ProbedCall call =
+        CallWithTerminal(folder, {"--charset", utf8 ? "utf8" : "cp437"}, std::nullopt, false);
+    ASSERT_TRUE(call.done) << utf8 << "\n" << call.seen;
+    EXPECT_EQ(call.seen.find(kCursorQuery), std::string::npos) << utf8;
+    EXPECT_NE(call.seen.find(utf8 ? kBoxLineUtf8 : kBoxLine), std::string::npos) << utf8;
+  }
+}
+
+// Everything a connection brings, telnet commands included, until the text
+// is among it or the time is up (false).
+bool ReadRawUntil(int fd, std::string& raw, const std::string& text,
+                  std::chrono::milliseconds limit = 10s) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  while (raw.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 10) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    raw.append(buffer, size_t(n));
+  }
+  return true;
+}
+
+// The door's telnet is asked to stop echoing and does (IAC WONT ECHO): a
+// telnet client would now be in line mode. When the door has ended,
+// minibbs offers to echo and to suppress go-ahead again before it asks.
+TEST(Minibbs, AfterTheDoorCharacterModeIsOfferedAgain) {
+  NodeFolder folder;
+  Minibbs bbs(folder, {"--nodes", "1", "--charset", "cp437"});
+  int fd = bbs.Connect();
+  ASSERT_GE(fd, 0);
+  std::string raw;
+  ASSERT_TRUE(ReadRawUntil(fd, raw, "Your name"));
+  ASSERT_EQ(write(fd, "Dee\r\n", 5), 5);
+  ASSERT_TRUE(ReadRawUntil(fd, raw, kLastFrame)) << raw;
+  ASSERT_TRUE(ReadRawUntil(fd, raw, ">"));
+  // IAC DO ECHO, then IAC DONT ECHO (RFC 857).
+  ASSERT_EQ(write(fd, "\xff\xfd\x01\xff\xfe\x01", 6), 6);
+  const std::string wontEcho = "\xff\xfc\x01";
+  ASSERT_TRUE(ReadRawUntil(fd, raw, wontEcho)) << "the door's telnet turned echo off";
+  size_t doorSaid = raw.find(wontEcho);
+  ASSERT_EQ(write(fd, "x\r", 2), 2);
+  ASSERT_TRUE(ReadRawUntil(fd, raw, "Open the door again (y/N)? ")) << raw;
+  // IAC WILL ECHO IAC WILL SUPPRESS-GO-AHEAD, before minibbs speaks again.
+  size_t offer = raw.find("\xff\xfb\x01\xff\xfb\x03", doorSaid);
+  size_t back = raw.find("Back at minibbs", doorSaid);
+  EXPECT_NE(offer, std::string::npos);
+  EXPECT_LT(offer, back);
+  ASSERT_EQ(write(fd, "n", 1), 1);
+  EXPECT_TRUE(ReadRawUntil(fd, raw, "Goodbye."));
+  close(fd);
+}
+
+// "y" and Enter out of habit: the Enter goes with the answer, and the door
+// opened again does not take it for an empty line.
+TEST(Minibbs, AnEnterAfterTheOneKeyAnswerStaysWithIt) {
+  NodeFolder folder;
+  Minibbs bbs(folder, {"--nodes", "1", "--charset", "cp437"});
+  int fd = bbs.Connect();
+  ASSERT_GE(fd, 0);
+  CallerScreen screen(fd);
+  ASSERT_TRUE(screen.WaitFor("Your name") && screen.Send("Ed\r\n"));
+  ASSERT_TRUE(screen.WaitFor(kLastFrame) && screen.WaitFor(">") && screen.Send("first\r"));
+  ASSERT_TRUE(screen.WaitFor("Open the door again (y/N)? ") && screen.Send("y\r\n"));
+  // The wall shown again holds the first line, with its four blanks.
+  ASSERT_TRUE(screen.WaitFor("first    \r")) << screen.seen();
+  ASSERT_TRUE(screen.Send("again\r"));
+  // Back at minibbs the second time.
+  auto times = [&](const std::string& text) {
+    int n = 0;
+    for (size_t at = screen.seen().find(text); at != std::string::npos;
+         at = screen.seen().find(text, at + 1))
+      ++n;
+    return n;
+  };
+  auto until = std::chrono::steady_clock::now() + 30s;
+  while (times("Open the door again (y/N)? ") < 2 && !screen.closed() &&
+         std::chrono::steady_clock::now() < until)
+    screen.WaitFor("Goodbye.", 20ms);  // reads what has come meanwhile
+  ASSERT_EQ(times("Open the door again (y/N)? "), 2) << screen.seen();
+  std::vector<std::string> lines = folder.WallLines();
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[8], "first");
+  EXPECT_EQ(lines[9], "again");
+  close(fd);
+}
+
+// The system's telnet client under tmux, a terminal that speaks UTF-8:
+// minibbs finds that out, the door draws in UTF-8 from the top row, and
+// after the door one key without Enter answers "Open the door again".
+TEST(Minibbs, TelnetClientAnswersTheDoorAgainWithOneKey) {
+  if (!testsupport::HaveProgram("telnet") || !testsupport::HaveProgram("tmux"))
+    GTEST_SKIP() << "needs telnet and tmux";
+  NodeFolder folder;
+  WriteWall(folder, kBoxLine);
+  Minibbs bbs(folder, {"--nodes", "1"});
+  ASSERT_NE(bbs.port(), 0);
+  // The pane stays when telnet has ended, for its last words to be read.
+  testsupport::TmuxSession caller("telnet 127.0.0.1 " + std::to_string(bbs.port()) + "; sleep 60",
+                                  80, 25);
+  ASSERT_TRUE(caller.WaitForText("Your name (Enter for a guest name):"));
+  Type(caller, "Tess Telnet");
+  ASSERT_TRUE(caller.WaitForText(kLastFrame));
+  ASSERT_TRUE(caller.WaitForText(">"));
+  std::vector<std::string> rows = caller.Rows();
+  ASSERT_FALSE(rows.empty());
+  // The clear homed the cursor: the wall starts on the top row.
+  EXPECT_EQ(rows[0], "gLYPHrACK v1.o by tWIGmOTH of bRAMBLEs [bRL]!");
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
+    return row.rfind(kBoxLineUtf8, 0) == 0;
+  })) << "box drawing in UTF-8";
+
+  Type(caller, "first line");
+  ASSERT_TRUE(caller.WaitForText("Open the door again (y/N)?"));
+  caller.SendText("y");
+  // Only the door's clear takes the question off the screen.
+  ASSERT_TRUE(testsupport::WaitUntil([&] {
+    std::vector<std::string> shown = caller.Rows();
+    return !shown.empty() && std::none_of(shown.begin(), shown.end(), [](const std::string& row) {
+      return row.find("Open the door again (y/N)?") != std::string::npos;
+    });
+  })) << "one key was not enough";
+  ASSERT_TRUE(caller.WaitForText(">"));
+  Type(caller, "second line");
+  ASSERT_TRUE(caller.WaitForText("Open the door again (y/N)?"));
+  caller.SendText("n");
+  EXPECT_TRUE(caller.WaitForText("Goodbye."));
+  EXPECT_TRUE(caller.WaitForText("Connection closed by foreign host."));
+  std::vector<std::string> lines = folder.WallLines();
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[8], "first line");
+  EXPECT_EQ(lines[9], "second line");
 }
 
 }  // namespace

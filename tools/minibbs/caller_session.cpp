@@ -24,12 +24,29 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Telnet: the board echoes and the caller's terminal sends each key as it
-// is typed (RFC 857, RFC 858).
+// is typed (RFC 857, RFC 858). Offered at the start and again after each
+// door, whose own telnet may have left the options otherwise; an option
+// already on is not answered again (RFC 1143), so the repeat costs nothing.
 constexpr char kCharacterMode[] = "\xff\xfb\x01\xff\xfb\x03";
+// Finding out whether the caller's terminal speaks UTF-8: from column 1,
+// an "e" acute in UTF-8, two bytes that a UTF-8 terminal shows in one
+// column and any other in two, then DSR 6, the request for a cursor
+// position report (ECMA-48 8.3.35). Column 2 in the answer is UTF-8.
+// Afterwards the probe is erased: column 1, erase in line (EL, 8.3.41).
+constexpr char kCharsetProbe[] = "\r\xc3\xa9\x1b[6n";
+constexpr char kCharsetProbeErase[] = "\r\x1b[K";
+constexpr int kUtf8ProbeColumn = 2;
+// A terminal that has not answered in this time is taken for code page
+// 437; an answer that comes later is taken out at the name prompt.
+constexpr auto kCharsetAnswerTime = std::chrono::seconds(1);
 constexpr int kNameLength = 30;  // the drop file's user name
 // A caller who answers nothing for this long at the prompt after the door
 // is dropped.
 constexpr auto kAgainPromptTime = std::chrono::minutes(5);
+// A caller used to ending an answer with Enter may type one after the
+// "y": it belongs to the answer, not to the door, where it would add an
+// empty line to the wall. It is waited for this long.
+constexpr auto kEnterAfterAnswerTime = std::chrono::milliseconds(500);
 // A caller who takes none of what minibbs sends for this long is gone.
 constexpr int kSendTimeoutMs = 5 * 60 * 1000;
 
@@ -70,17 +87,27 @@ bool WaitForByte(int fd, Clock::time_point deadline) {
   }
 }
 
-// The next character the caller types, or nothing when the caller is gone
-// or the deadline has passed.
-std::optional<int> ReadCharacter(int fd, CallerInput& input, Clock::time_point deadline) {
+// The next byte from the caller, or nothing when the caller is gone or the
+// deadline has passed.
+std::optional<uint8_t> ReadByte(int fd, Clock::time_point deadline) {
   for (;;) {
     if (!WaitForByte(fd, deadline)) return std::nullopt;
     uint8_t byte;
     ssize_t n = recv(fd, &byte, 1, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return std::nullopt;
-    int character = FeedCallerByte(input, byte);
-    if (character != kNone) return character;
+    return byte;
+  }
+}
+
+// The next character the caller types, or nothing when the caller is gone
+// or the deadline has passed.
+std::optional<int> ReadCharacter(int fd, CallerInput& input, Clock::time_point deadline) {
+  for (;;) {
+    std::optional<uint8_t> byte = ReadByte(fd, deadline);
+    if (!byte) return std::nullopt;
+    int character = FeedCallerByte(input, *byte);
+    if (character >= 0) return character;
   }
 }
 
@@ -139,8 +166,42 @@ void LogCall(const Caller& caller, const std::string& text) { Log(caller.address
 
 std::string NodeName(int node) { return "node " + std::to_string(node); }
 
+struct CharsetFinding {
+  bool utf8 = false;
+  bool heard = false;  // the caller's side sent something meanwhile
+};
+
+// Asks the caller's terminal where the probe left its cursor, up to the
+// answer time (or the login deadline, if sooner). What else the caller
+// sends meanwhile, before any prompt, is dropped. Nothing when the caller
+// is gone.
+std::optional<CharsetFinding> FindCallersCharset(const Caller& caller, CallerInput& input,
+                                                 Clock::time_point loginDeadline) {
+  int fd = caller.fd;
+  if (!SendText(fd, kCharsetProbe)) return std::nullopt;
+  Clock::time_point deadline = std::min(Clock::now() + kCharsetAnswerTime, loginDeadline);
+  CharsetFinding finding;
+  bool answered = false;
+  while (!answered) {
+    std::optional<uint8_t> byte = ReadByte(fd, deadline);
+    if (!byte) break;
+    finding.heard = true;
+    if (FeedCallerByte(input, *byte) == kCursorReport) {
+      answered = true;
+      finding.utf8 = input.report.column == kUtf8ProbeColumn;
+    }
+  }
+  if (!SendText(fd, kCharsetProbeErase)) return std::nullopt;
+  if (!answered && Clock::now() < deadline) return std::nullopt;  // gone
+  LogCall(caller, std::string("its terminal ") +
+                      (answered ? (finding.utf8 ? "speaks UTF-8" : "does not speak UTF-8")
+                                : "did not say where its cursor is: code page 437"));
+  return finding;
+}
+
 // Runs the door once; false when the caller is gone afterwards.
-bool CallDoor(const Board& board, const Caller& caller, int node, const std::string& name) {
+bool CallDoor(const Board& board, const Caller& caller, int node, const std::string& name,
+              bool utf8) {
   const Options& o = board.options;
   int fd = caller.fd;
   std::string error = WriteNodeFiles(o.directory, {node, name, o.minutes, o.fossil});
@@ -150,7 +211,7 @@ bool CallDoor(const Board& board, const Caller& caller, int node, const std::str
     return false;
   }
   LogCall(caller, NodeName(node) + ": " + name + " opens the door");
-  DoorLaunch launch{o.door, o.directory, node, fd, o.fossil, o.paced, board.passedSettings};
+  DoorLaunch launch{o.door, o.directory, node, fd, o.fossil, o.paced, utf8, board.passedSettings};
   int level = RunDoor(launch, error);
   // The door shares the connection's file status and leaves it non-blocking.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -162,7 +223,8 @@ bool CallDoor(const Board& board, const Caller& caller, int node, const std::str
   std::string minutes = left ? std::to_string(*left) : "unknown";
   LogCall(caller, NodeName(node) + ": the door ended with error level " + std::to_string(level) +
                       ", " + minutes + " minutes left");
-  return SendText(fd, "\x1b[0m\r\nBack at minibbs: the door ended with error level " +
+  return SendText(fd, std::string(kCharacterMode) +
+                          "\x1b[0m\r\nBack at minibbs: the door ended with error level " +
                           std::to_string(level) + ", " + minutes + " minutes left.\r\n");
 }
 
@@ -171,20 +233,37 @@ void TurnAway(const Caller& caller) {
   SendText(caller.fd, "All nodes are busy; please call again later.\r\n");
 }
 
-// The caller's name, "" for a guest name; nothing when the caller is gone
-// or did not log in in time.
-std::optional<std::string> LogIn(const Board& board, const Caller& caller, CallerInput& input) {
+struct Login {
+  std::string name;  // "" for a guest name
+  bool utf8 = false;
+};
+
+// The caller's name and terminal; nothing when the caller is gone or did
+// not log in in time.
+std::optional<Login> LogIn(const Board& board, const Caller& caller, CallerInput& input) {
+  const Options& o = board.options;
   int fd = caller.fd;
-  Clock::time_point deadline = Clock::now() + std::chrono::seconds(LoginSeconds(board.options));
+  Clock::time_point deadline = Clock::now() + std::chrono::seconds(LoginSeconds(o));
   if (!SendText(fd, std::string(kCharacterMode) + "\r\nWelcome to minibbs.\r\n"))
     return std::nullopt;
-  std::optional<std::string> name = "";
-  if (board.options.askNames) {
+  Login login;
+  login.utf8 = o.charset == Charset::kUtf8;
+  bool heard = false;
+  if (o.charset == Charset::kAuto) {
+    std::optional<CharsetFinding> finding = FindCallersCharset(caller, input, deadline);
+    if (!finding) return std::nullopt;
+    login.utf8 = finding->utf8;
+    heard = finding->heard;
+  }
+  if (o.askNames) {
     if (!SendText(fd, "Your name (Enter for a guest name): ")) return std::nullopt;
-    name = ReadLine(fd, input, kNameLength, deadline);
-    if (name) return Trimmed(*name);
-  } else if (CallerIsThere(fd, deadline)) {
-    return name;
+    std::optional<std::string> name = ReadLine(fd, input, kNameLength, deadline);
+    if (name) {
+      login.name = Trimmed(*name);
+      return login;
+    }
+  } else if (heard || CallerIsThere(fd, deadline)) {
+    return login;
   }
   if (Clock::now() >= deadline) {
     LogCall(caller, "did not log in in time and is dropped");
@@ -193,24 +272,50 @@ std::optional<std::string> LogIn(const Board& board, const Caller& caller, Calle
   return std::nullopt;
 }
 
+// An Enter typed right after a one-key answer, within a moment; any other
+// byte stays for the door.
+void TakeEnterAfterAnswer(int fd, CallerInput& input) {
+  if (!WaitForByte(fd, Clock::now() + kEnterAfterAnswerTime)) return;
+  uint8_t byte;
+  if (recv(fd, &byte, 1, MSG_PEEK) != 1 || (byte != '\r' && byte != '\n')) return;
+  recv(fd, &byte, 1, 0);
+  FeedCallerByte(input, byte);
+  TakeLineEndRest(fd, input);
+}
+
+// "Open the door again (y/N)?", answered by one key: true for "y".
+// Nothing when the caller is gone or has not answered in time.
+std::optional<bool> AskAgain(int fd, CallerInput& input) {
+  if (!SendText(fd, "Open the door again (y/N)? ")) return std::nullopt;
+  std::optional<int> key = ReadCharacter(fd, input, Clock::now() + kAgainPromptTime);
+  if (!key) return std::nullopt;
+  bool again = *key == 'y' || *key == 'Y';
+  if (!SendText(fd, std::string(again ? "y" : "n") + "\r\n")) return std::nullopt;
+  if (again) TakeEnterAfterAnswer(fd, input);
+  return again;
+}
+
 void ServeOnBoard(const Board& board, const Caller& caller) {
   int fd = caller.fd;
   CallerInput input;
-  std::optional<std::string> login = LogIn(board, caller, input);
+  std::optional<Login> login = LogIn(board, caller, input);
   if (!login) return;
-  std::string name = *login;
+  std::string name = login->name;
   for (;;) {
     // The node is the caller's only while the door runs.
     int node = board.nodes->Take();
     if (node == 0) return TurnAway(caller);
     if (name.empty()) name = "Guest " + std::to_string(node);
-    bool stays = CallDoor(board, caller, node, name);
+    bool stays = CallDoor(board, caller, node, name, login->utf8);
     LogCall(caller, NodeName(node) + ": free again");
     board.nodes->Give(node);
     if (!stays) return;
-    if (!SendText(fd, "Open the door again (y/N)? ")) return;
-    std::optional<std::string> answer = ReadLine(fd, input, 1, Clock::now() + kAgainPromptTime);
-    if (!answer || (*answer != "y" && *answer != "Y")) break;
+    // The door read the connection meanwhile; it most likely ended on an
+    // Enter, whose LF or NUL may still follow: taken as the rest of it.
+    input = CallerInput{};
+    input.state = CallerInput::State::kCarriageReturn;
+    std::optional<bool> again = AskAgain(fd, input);
+    if (!again || !*again) break;
   }
   SendText(fd, "Goodbye.\r\n");
 }

@@ -16,6 +16,7 @@ namespace {
 // The caller's connection is this descriptor in the door.
 constexpr int kDoorCallerFd = 3;
 constexpr int kExecFailed = 127;
+constexpr char kUtf8LineOption[] = ",utf8";
 
 // Settings minibbs decides for every door.
 constexpr const char* kOwnSettings[] = {
@@ -43,7 +44,8 @@ int RunDoor(const DoorLaunch& launch, std::string& error) {
   // async-signal-safe calls until exec.
   std::vector<std::string> env = launch.settings;
   env.push_back("PCEXPRESS=" + launch.directory);
-  env.push_back("VPC_COM1=fd:" + std::to_string(kDoorCallerFd));
+  env.push_back("VPC_COM1=fd:" + std::to_string(kDoorCallerFd) +
+                (launch.utf8 ? kUtf8LineOption : ""));
   env.push_back("VPC_SCREEN=none");
   env.push_back(std::string("VPC_FOSSIL=") + (launch.fossil ? "on" : "off"));
   env.push_back(std::string("VPC_UART_PACING=") + (launch.paced ? "on" : "off"));

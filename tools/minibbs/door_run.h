@@ -12,6 +12,7 @@ struct DoorLaunch {
   int callerFd = -1;  // the caller's connection, COM1 of the door's machine
   bool fossil = false;
   bool paced = false;
+  bool utf8 = false;  // the caller's terminal speaks UTF-8: the line translates
   // NAME=value settings passed on from minibbs's own environment (VPC_...).
   std::vector<std::string> settings;
 };

@@ -31,12 +31,24 @@ bool ParseListen(const std::string& text, Options& options) {
   return true;
 }
 
+bool ParseCharset(const std::string& text, Charset& out) {
+  if (text == "auto")
+    out = Charset::kAuto;
+  else if (text == "utf8")
+    out = Charset::kUtf8;
+  else if (text == "cp437")
+    out = Charset::kCp437;
+  else
+    return false;
+  return true;
+}
+
 }  // namespace
 
 const char kUsage[] =
     "usage: minibbs [--listen ADDR:PORT] [--nodes N] [--dir DIR] [--door PATH]\n"
     "               [--minutes M] [--fossil] [--paced] [--guests]\n"
-    "               [--login-seconds S]\n"
+    "               [--login-seconds S] [--charset auto|utf8|cp437]\n"
     "Plays the BBS for telnet callers: each gets a free node, its drop file and\n"
     "configuration in DIR, and the door on COM1; back at the BBS after the door.\n"
     "  --listen ADDR:PORT  where callers connect (127.0.0.1:2323; port 0: any)\n"
@@ -48,7 +60,9 @@ const char kUsage[] =
     "  --paced             the serial line keeps its speed (38400 bps)\n"
     "  --guests            no name is asked; callers are Guest 1, Guest 2...\n"
     "  --login-seconds S   time from connecting to give a name (60), with --guests\n"
-    "                      to send anything (10); a caller who has not is dropped\n";
+    "                      to send anything (10); a caller who has not is dropped\n"
+    "  --charset C         the callers' terminals speak utf8 or cp437 (code page\n"
+    "                      437); auto asks each terminal before the name (auto)\n";
 
 int LoginSeconds(const Options& options) {
   if (options.loginSeconds) return *options.loginSeconds;
@@ -85,6 +99,9 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
       if (!value(text) || !ParseNumber(text, 1, kMaxLoginSeconds, seconds))
         return "--login-seconds wants a number from 1 to 3600";
       options.loginSeconds = seconds;
+    } else if (arg == "--charset") {
+      if (!value(text) || !ParseCharset(text, options.charset))
+        return "--charset wants auto, utf8 or cp437";
     } else if (arg == "--dir") {
       if (!value(options.directory)) return "--dir wants a directory";
     } else if (arg == "--door") {

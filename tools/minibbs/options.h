@@ -14,6 +14,10 @@ constexpr int kMaxNodes = 9;  // the drop file's name holds one node digit
 constexpr int kNameSeconds = 60;
 constexpr int kGuestSeconds = 10;
 
+// What the caller's terminal is taken to speak: found out at each call by
+// asking the terminal, or given.
+enum class Charset { kAuto, kUtf8, kCp437 };
+
 struct Options {
   std::string listenHost = "127.0.0.1";
   uint16_t listenPort = 2323;
@@ -25,6 +29,7 @@ struct Options {
   bool askNames = true;             // else every caller gets a generated name
   int minutes = 30;                 // time limit of each call
   std::optional<int> loginSeconds;  // else kNameSeconds or kGuestSeconds
+  Charset charset = Charset::kAuto;
   bool help = false;
 };
 

@@ -1,0 +1,34 @@
+// minibbs's command line: the callers' character set.
+#include <gtest/gtest.h>
+
+#include "tools/minibbs/options.h"
+
+namespace minibbs {
+namespace {
+
+TEST(MinibbsOptions, CharsetIsAskedForUnlessGiven) {
+  struct Case {
+    std::vector<std::string> args;
+    Charset charset;
+  };
+  const Case cases[] = {
+      {{}, Charset::kAuto},
+      {{"--charset", "auto"}, Charset::kAuto},
+      {{"--charset", "utf8"}, Charset::kUtf8},
+      {{"--guests", "--charset", "cp437"}, Charset::kCp437},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    EXPECT_EQ(ParseOptions(c.args, options), "");
+    EXPECT_EQ(options.charset, c.charset);
+  }
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--charset"}, std::vector<std::string>{"--charset", "latin1"},
+        std::vector<std::string>{"--charset", "UTF-8"}}) {
+    Options options;
+    EXPECT_EQ(ParseOptions(bad, options), "--charset wants auto, utf8 or cp437");
+  }
+}
+
+}  // namespace
+}  // namespace minibbs
