@@ -41,6 +41,17 @@ std::unique_ptr<FdSerialLine> FdSerialLine::OpenTty(const std::string& path, std
   return std::make_unique<FdSerialLine>(fd, fd, true, true);
 }
 
+std::unique_ptr<FdSerialLine> FdSerialLine::OnTty(int fd, std::string& error) {
+  if (!isatty(fd)) {
+    error = "descriptor " + std::to_string(fd) + " is not a serial device or pty";
+    return nullptr;
+  }
+  // The poller waits on it as on any line it reads without blocking.
+  int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  return std::make_unique<FdSerialLine>(fd, fd, false, true);
+}
+
 std::unique_ptr<FdSerialLine> FdSerialLine::Stdio() {
   return std::make_unique<FdSerialLine>(STDIN_FILENO, STDOUT_FILENO, false, false);
 }

@@ -147,9 +147,13 @@ std::string OpenSerialLines(const SerialLineSettings& settings,
       if (!pc::BindNetworkLine(i, std::move(line), pc::ModemOptions{.escape = wanted.escape}))
         return name + ": the machine has no COM port";
     } else if (wanted.kind == LineSpec::Kind::kTty || wanted.kind == LineSpec::Kind::kStdio) {
-      std::unique_ptr<FdSerialLine> line = wanted.kind == LineSpec::Kind::kTty
-                                               ? FdSerialLine::OpenTty(wanted.path, error)
-                                               : FdSerialLine::Stdio();
+      std::unique_ptr<FdSerialLine> line;
+      if (wanted.kind == LineSpec::Kind::kStdio)
+        line = FdSerialLine::Stdio();
+      else if (wanted.path.empty())
+        line = FdSerialLine::OnTty(wanted.fd, error);
+      else
+        line = FdSerialLine::OpenTty(wanted.path, error);
       if (!line) return name + ": " + error;
       if (!pc::BindSerialLine(i, std::move(line))) return name + ": the machine has no COM port";
     }

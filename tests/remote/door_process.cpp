@@ -76,7 +76,7 @@ std::string NodeFolder::LastWallLine() const {
 
 DoorChild StartDoorProcess(const NodeFolder& folder, const std::vector<std::string>& args,
                            const std::vector<std::string>& environment, int passFd, int stdinFd,
-                           int stdoutFd) {
+                           int stdoutFd, int stderrFd) {
   std::vector<std::string> env = environment;
   std::vector<char*> envp;
   for (std::string& s : env) envp.push_back(s.data());
@@ -99,6 +99,7 @@ DoorChild StartDoorProcess(const NodeFolder& folder, const std::vector<std::stri
   int devNull = open("/dev/null", O_RDWR);
   dup2(stdinFd >= 0 ? stdinFd : devNull, STDIN_FILENO);
   dup2(stdoutFd >= 0 ? stdoutFd : devNull, STDOUT_FILENO);
+  if (stderrFd >= 0) dup2(stderrFd, STDERR_FILENO);
   if (passFd >= 0) {
     if (passFd == kDoorCallerFd)
       fcntl(kDoorCallerFd, F_SETFD, 0);

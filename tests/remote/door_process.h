@@ -38,10 +38,11 @@ struct DoorChild {
 // Starts build/wall/glyphrack with the arguments, in the folder, with the
 // given NAME=value strings as its whole environment. `passFd` becomes
 // descriptor 3 of the door; stdinFd and stdoutFd its standard input and
-// output (/dev/null when -1).
+// output (/dev/null when -1); stderrFd its standard error (the test's when
+// -1).
 DoorChild StartDoorProcess(const NodeFolder& folder, const std::vector<std::string>& args,
                            const std::vector<std::string>& environment, int passFd = -1,
-                           int stdinFd = -1, int stdoutFd = -1);
+                           int stdinFd = -1, int stdoutFd = -1, int stderrFd = -1);
 // The door's error level; -1 when it did not end normally within the time
 // (it is killed then).
 int WaitForExit(DoorChild& child, std::chrono::milliseconds limit = std::chrono::seconds(30));
