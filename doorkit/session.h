@@ -41,6 +41,10 @@ struct DoorSessionState {
   // Found at start-up.
   bool dropFileLoaded = false;
   bool configLoaded = false;
+  // The drop record and the configuration were built from another BBS's
+  // text drop file (DOOR32.SYS, DOOR.SYS, DORINFOn.DEF): the kit's own BBS
+  // files are then neither read nor written.
+  bool textDropFile = false;
   FixedString<79> bbsDirectory;
   bool monochrome = false;
   uint8_t startTextAttr = 0;
@@ -99,3 +103,6 @@ void ResetDoorSession();
 // configuration record.
 PString BbsColour(int n);
 void SetBbsColour(int n, const PString& sequence);
+// The six sequences a door uses without a BBS configuration: light grey,
+// light blue, white, blue, yellow and light cyan.
+void SetDefaultBbsColours();

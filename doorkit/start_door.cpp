@@ -1,8 +1,5 @@
 #include "doorkit/start_door.h"
 
-#include <string>
-
-#include "console/ansi_sequence.h"
 #include "doorkit/bbs/command_line.h"
 #include "doorkit/link/exit_handler.h"
 #include "doorkit/link/remote_link.h"
@@ -15,10 +12,6 @@ namespace {
 
 constexpr uint8_t kMonochromeMode = 7;
 constexpr uint8_t kMonoBarBackground = 15;
-
-// Default colours when the BBS configuration was not read: light grey, light
-// blue, white, blue, yellow, light cyan.
-constexpr uint8_t kDefaultBbsColours[kBbsColourCount] = {7, 9, 15, 1, 14, 11};
 
 void InstallKitExitHandler() {
   DoorSession.savedExitHandler = pc::exitProc;
@@ -60,9 +53,5 @@ void StartDoor() {
     OpenRemoteLink();
   }
 
-  if (!DoorSession.configLoaded) {
-    for (int i = 0; i < kBbsColourCount; ++i) {
-      SetBbsColour(i + 1, PString(std::string(AnsiForeground(kDefaultBbsColours[i]).view()) + "m"));
-    }
-  }
+  if (!DoorSession.configLoaded) SetDefaultBbsColours();
 }

@@ -42,6 +42,18 @@ std::unique_ptr<FdSerialLine> FdSerialLine::OpenTty(const std::string& path, std
   return std::make_unique<FdSerialLine>(fd, fd, true, true, charset);
 }
 
+std::unique_ptr<FdSerialLine> FdSerialLine::OnTty(int fd, std::string& error,
+                                                  CallerCharset charset) {
+  if (!isatty(fd)) {
+    error = "descriptor " + std::to_string(fd) + " is not a serial device or pty";
+    return nullptr;
+  }
+  // The poller waits on it as on any line it reads without blocking.
+  int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  return std::make_unique<FdSerialLine>(fd, fd, false, true, charset);
+}
+
 std::unique_ptr<FdSerialLine> FdSerialLine::Stdio(CallerCharset charset) {
   return std::make_unique<FdSerialLine>(STDIN_FILENO, STDOUT_FILENO, false, false, charset);
 }

@@ -23,6 +23,11 @@ class FdSerialLine : public pc::SerialLine {
   // error when it cannot be opened.
   static std::unique_ptr<FdSerialLine> OpenTty(const std::string& path, std::string& error,
                                                CallerCharset charset = CallerCharset::kCp437);
+  // A serial device or pty already open on fd (inherited from a BBS), in
+  // raw mode while the line lives; the descriptor stays the BBS's and is
+  // not closed. nullptr with the reason when fd is not a terminal.
+  static std::unique_ptr<FdSerialLine> OnTty(int fd, std::string& error,
+                                             CallerCharset charset = CallerCharset::kCp437);
   // Standard input and output, left as they are.
   static std::unique_ptr<FdSerialLine> Stdio(CallerCharset charset = CallerCharset::kCp437);
 

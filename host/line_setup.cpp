@@ -151,10 +151,13 @@ std::string OpenSerialLines(const SerialLineSettings& settings,
       if (!pc::BindNetworkLine(i, std::move(line), pc::ModemOptions{.escape = wanted.escape}))
         return name + ": the machine has no COM port";
     } else if (wanted.kind == LineSpec::Kind::kTty || wanted.kind == LineSpec::Kind::kStdio) {
-      std::unique_ptr<FdSerialLine> line =
-          wanted.kind == LineSpec::Kind::kTty
-              ? FdSerialLine::OpenTty(wanted.path, error, Charset(wanted))
-              : FdSerialLine::Stdio(Charset(wanted));
+      std::unique_ptr<FdSerialLine> line;
+      if (wanted.kind == LineSpec::Kind::kStdio)
+        line = FdSerialLine::Stdio(Charset(wanted));
+      else if (wanted.path.empty())
+        line = FdSerialLine::OnTty(wanted.fd, error, Charset(wanted));
+      else
+        line = FdSerialLine::OpenTty(wanted.path, error, Charset(wanted));
       if (!line) return name + ": " + error;
       if (!pc::BindSerialLine(i, std::move(line))) return name + ": the machine has no COM port";
     }

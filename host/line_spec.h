@@ -15,7 +15,7 @@ struct LineSpec {
   Kind kind = Kind::kNone;
   std::string host;     // kListen: address to listen on; kTcp: host to connect to
   uint16_t port = 0;    // kListen, kTcp
-  int fd = -1;          // kFd
+  int fd = -1;          // kFd; kTty without a path: an inherited serial descriptor
   std::string path;     // kTty
   bool telnet = true;   // network kinds: ",raw" turns telnet off
   bool escape = false;  // network kinds: ",escape" turns the modem's "+++" escape on

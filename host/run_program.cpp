@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "glyph_version.h"
 #include "host/drive_host_folder.h"
+#include "host/drop_file_drive.h"
+#include "host/drop_file_line.h"
 #include "host/event_log.h"
 #include "host/line_setup.h"
 #include "host/poller.h"
@@ -140,18 +143,40 @@ std::string DosProgramName(const char* hostPath) {
 
 }  // namespace host
 
-int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)()) {
+int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)(),
+                 const host::ProgramEdge& edge) {
   using namespace host;
+  const char* self = argc > 0 && argv[0] ? argv[0] : "program";
+  EdgeArguments taken;
+  std::string error = TakeEdgeArguments(edge, argc, argv, taken);
+  if (!error.empty()) {
+    fprintf(stderr, "%s: %s (%s --help tells more)\n", self, error.c_str(), self);
+    return kBadSettingsExitStatus;
+  }
+  if (taken.help) {
+    fwrite(edge.usage.data(), 1, edge.usage.size(), stdout);
+    return fflush(stdout) == 0 ? 0 : kBadSettingsExitStatus;
+  }
+  if (taken.version) {
+    printf("%.*s %s\n", int(edge.name.size()), edge.name.data(), kGlyphVersion);
+    return fflush(stdout) == 0 ? 0 : kBadSettingsExitStatus;
+  }
   std::vector<std::string> environment;
   for (char** e = envp; e && *e; ++e) environment.emplace_back(*e);
-  const char* self = argc > 0 && argv[0] ? argv[0] : "program";
 
   // The lines first: whether one is on this terminal decides the screen.
   SerialLineSettings lines;
-  std::string error = ParseSerialLineSettings(environment, lines);
+  error = ParseSerialLineSettings(environment, lines);
   if (!error.empty()) {
     fprintf(stderr, "%s: %s\n", self, error.c_str());
     return kBadSettingsExitStatus;
+  }
+  if (!taken.dropFile.empty()) {
+    error = TakeDoor32Line(taken.dropFile, environment, lines);
+    if (!error.empty()) {
+      fprintf(stderr, "%s: %s\n", self, error.c_str());
+      return kDropFileLineExitStatus;
+    }
   }
   HostSettings settings;
   std::vector<std::string> unknown;
@@ -160,6 +185,14 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)()) {
   if (!error.empty()) {
     fprintf(stderr, "%s: %s\n", self, error.c_str());
     return kBadSettingsExitStatus;
+  }
+  std::string dropFileDosName;
+  if (!taken.dropFile.empty()) {
+    error = PutDropFileDrive(taken.dropFile, settings, dropFileDosName);
+    if (!error.empty()) {
+      fprintf(stderr, "%s: %s\n", self, error.c_str());
+      return kBadSettingsExitStatus;
+    }
   }
   ApplySerialLineSettings(lines, settings.config);
   int logFd = -1;
@@ -175,8 +208,9 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)()) {
   PutHostFolderDrives(settings.config, settings.driveFolders);
   pc::BootMachine(settings.config);
   std::vector<std::string> args{DosProgramName(self)};
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  pc::LoadProgram(args, environment);
+  args.insert(args.end(), taken.programArgs.begin(), taken.programArgs.end());
+  pc::LoadProgram(
+      args, edge.takesDropFile ? ProgramEnvironment(environment, dropFileDosName) : environment);
   // What the host says goes to standard error, and to a log file as well.
   auto say = [self, logFd](const std::string& text) {
     fprintf(stderr, "%s: %s\n", self, text.c_str());

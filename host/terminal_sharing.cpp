@@ -94,6 +94,10 @@ bool SharesSysopTerminal(const LineSpec& line, const SysopTerminal& sysop) {
       return file && sysop.Holds(*file);
     }
     case LineSpec::Kind::kTty: {
+      if (line.path.empty()) {
+        std::optional<FileIdentity> file = OfDescriptor(line.fd);
+        return file && sysop.Holds(*file);
+      }
       struct stat info;
       return stat(line.path.c_str(), &info) == 0 && sysop.Holds(Identity(info));
     }

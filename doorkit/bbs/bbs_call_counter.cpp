@@ -9,6 +9,8 @@ namespace {
 constexpr std::string_view kCallCounterFileName = "BBS.DAT";
 
 bool ReadCallCounter(uint8_t* record) {
+  // With a text drop file the kit's own files are not read.
+  if (DoorSession.textDropFile) return false;
   QuietFileErrors quiet;
   pc::RecordFile file;
   if (!OpenWithRetries(file, DoorSession.bbsDirectory + kCallCounterFileName,

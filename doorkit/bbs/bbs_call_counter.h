@@ -11,6 +11,7 @@ constexpr uint16_t kTodayCallsOffset = BbsFieldOffset(kCallCounterFields, "today
 
 // The first record, opened anew for each call and granting others to read
 // it meanwhile; none when the file is missing, stays locked, or is shorter
-// than a record.
+// than a record, and with a text drop file (the kit's own files are not
+// read then).
 std::optional<int32_t> TotalCalls();
 std::optional<uint16_t> TodayCalls();

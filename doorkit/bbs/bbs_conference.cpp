@@ -6,7 +6,8 @@
 #include "pc/runtime/io_result.h"
 
 bool LoadConference(uint8_t k) {
-  if (k > kMaxConference) return false;
+  // With a text drop file the kit's own files are not read.
+  if (k > kMaxConference || DoorSession.textDropFile) return false;
   QuietFileErrors quiet;
   pc::RecordFile file;
   if (!OpenWithRetries(file, DoorSession.bbsDirectory + kConferenceFileName, kConferenceRecordSize,

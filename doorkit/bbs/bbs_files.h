@@ -20,13 +20,16 @@ PString NodeFileName(std::string_view base);
 // Each reads the first record of its file when the file is there and opens
 // within its attempts, and reports only through dropFileLoaded and
 // configLoaded. A file shorter than a record is taken as read, the missing
-// bytes as zeros. ReadDropFile also takes the call's start time.
+// bytes as zeros. ReadDropFile also takes the call's start time. When the
+// program was given a text drop file (text_drop_file.h), ReadDropFile reads
+// that instead and ReadBbsConfig nothing.
 void ReadDropFile();
 void ReadBbsConfig();
 
 // Fills conferenceRecord with conference k (0 and 1 are both the first
 // record). True when the whole record was read; otherwise conferenceRecord is
-// left as it was: above 200, without the list, or past its end.
+// left as it was: above 200, without the list, or past its end, or with a
+// text drop file (the list is not read then).
 bool LoadConference(uint8_t k);
 
 constexpr std::string_view kDropFileBase = "PCEDOOR.DA";

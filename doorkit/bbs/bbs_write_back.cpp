@@ -29,6 +29,8 @@ bool WriteFirstRecord(const PString& name, const uint8_t* record, uint16_t recor
 }  // namespace
 
 void WriteBackBbsFiles() {
+  // The BBS that wrote a text drop file does not read it back.
+  if (DoorSession.textDropFile) return;
   // The program is ending: an error it left unread must not stop the
   // writes, and a write that fails is reported whatever checking the
   // program had chosen.

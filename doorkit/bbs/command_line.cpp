@@ -4,6 +4,7 @@
 
 #include "console/format.h"
 #include "doorkit/bbs/bbs_files.h"
+#include "doorkit/bbs/record_fields.h"
 #include "doorkit/output/output.h"
 #include "doorkit/session.h"
 #include "pc/crt/console.h"
@@ -16,6 +17,10 @@ constexpr char kSwitchMark = '-';
 constexpr char kSwitchMarkAlt = '/';
 // "-N5": the switch and one digit.
 constexpr size_t kNodeSwitchChars = 3;
+constexpr uint16_t kDropNode = DropOffset("node");
+
+// Whether this run's command line had "-N".
+bool nodeSwitchGiven = false;
 
 char SwitchLetter(const PString& argument) {
   char c = argument[1];
@@ -50,6 +55,7 @@ void FirstPass(const PString& argument) {
       break;
     case 'N':
       DoorSession.nodeNumber = NodeFromSwitch(argument);
+      nodeSwitchGiven = true;
       break;
     case 'Q':
       DoorSession.quietLocal = true;
@@ -81,13 +87,26 @@ void SecondPass(const PString& argument) {
   }
 }
 
+// A text drop file names the node, unless "-N" did: then the record shows
+// the switch's node.
+void TakeTextDropFileNode() {
+  if (!DoorSession.textDropFile) return;
+  if (nodeSwitchGiven) {
+    SetRecordByte(DoorSession.dropRecord, kDropRecordSize, kDropNode, DoorSession.nodeNumber);
+  } else {
+    DoorSession.nodeNumber = RecordByte(DoorSession.dropRecord, kDropRecordSize, kDropNode);
+  }
+}
+
 }  // namespace
 
 void ParseCommandLine() {
+  nodeSwitchGiven = false;
   int count = pc::ParamCount();
   for (int i = 1; i <= count; ++i) FirstPass(PString(pc::ParamStr(i)));
   FindBbsDirectory();
   ReadDropFile();
   ReadBbsConfig();
+  TakeTextDropFileNode();
   for (int i = 1; i <= count; ++i) SecondPass(PString(pc::ParamStr(i)));
 }

@@ -9,8 +9,9 @@
 // silences the bell locally. Then the BBS directory, the drop file and the
 // configuration are read. Pass 2: "A" no ANSI, "C" no carrier check, "I" the
 // internal emulator, "L" local mode, "T" no time limit. Letters of the other
-// pass and letters of no switch are ignored. When it returns, the node, the
-// modes and the console's way of writing are final.
+// pass and letters of no switch are ignored. With a text drop file the node
+// is the file's unless "-N" was given. When it returns, the node, the modes
+// and the console's way of writing are final.
 void ParseCommandLine();
 
 // Error numbers of AbnormalTermination, which are also the error levels.

@@ -2,6 +2,7 @@
 #include "doorkit/bbs/bbs_files.h"
 #include "doorkit/bbs/bbs_record_io.h"
 #include "doorkit/bbs/record_fields.h"
+#include "doorkit/bbs/text_drop_file.h"
 #include "doorkit/input/time_left.h"
 #include "doorkit/session.h"
 
@@ -25,6 +26,11 @@ void ReadDropFile() {
   // The call's time counts from here, drop file or not, so that TimeLeft
   // always counts from a moment of this run.
   NoteStartTime();
+  PString textDropFile = TextDropFileName();
+  if (!textDropFile.empty()) {
+    ReadTextDropFile(textDropFile);
+    return;
+  }
   if (!ReadFirstRecord(NodeFileName(kDropFileBase), DoorSession.dropRecord, kDropRecordSize)) {
     return;
   }
@@ -36,6 +42,8 @@ void ReadDropFile() {
 }
 
 void ReadBbsConfig() {
+  // A text drop file brought its own configuration.
+  if (DoorSession.textDropFile) return;
   if (!ReadFirstRecord(NodeFileName(kConfigFileBase), DoorSession.configRecord,
                        kConfigRecordSize)) {
     return;

@@ -86,6 +86,10 @@ void SetRecordWord(uint8_t* record, uint16_t recordSize, uint16_t offset, uint16
   PutLittleEndian(record, recordSize, offset, 2, value);
 }
 
+void SetRecordDword(uint8_t* record, uint16_t recordSize, uint16_t offset, int32_t value) {
+  PutLittleEndian(record, recordSize, offset, 4, static_cast<uint32_t>(value));
+}
+
 PString ComputerTypeName(uint16_t index) {
   uint32_t offset = kComputerTypeTable + uint32_t(index) * kComputerTypeEntrySize;
   if (offset + kComputerTypeEntrySize > kConfigRecordSize) return PString();

@@ -11,12 +11,15 @@
 #include "base/pstring.h"
 #include "doorkit/bbs/bbs_fields.h"
 
-// The offset of a named field; a name the table lacks does not compile.
-consteval uint16_t BbsFieldOffset(std::span<const BbsField> fields, std::string_view name) {
+// A named field; a name the table lacks does not compile.
+consteval BbsField BbsFieldNamed(std::span<const BbsField> fields, std::string_view name) {
   for (const BbsField& f : fields) {
-    if (f.name == name) return f.offset;
+    if (f.name == name) return f;
   }
   throw "no such field";
+}
+consteval uint16_t BbsFieldOffset(std::span<const BbsField> fields, std::string_view name) {
+  return BbsFieldNamed(fields, name).offset;
 }
 consteval uint16_t DropOffset(std::string_view name) { return BbsFieldOffset(kDropFields, name); }
 consteval uint16_t ConfigOffset(std::string_view name) {
@@ -42,6 +45,7 @@ void SetRecordString(uint8_t* record, uint16_t recordSize, uint16_t offset, uint
                      const PString& text);
 void SetRecordByte(uint8_t* record, uint16_t recordSize, uint16_t offset, uint8_t value);
 void SetRecordWord(uint8_t* record, uint16_t recordSize, uint16_t offset, uint16_t value);
+void SetRecordDword(uint8_t* record, uint16_t recordSize, uint16_t offset, int32_t value);
 
 // Entry `index` of the configuration's computer-type names; empty when the
 // entry would lie beyond the record.

@@ -1,0 +1,5 @@
+// What "glyphrack --help" prints.
+#pragma once
+#include <string>
+
+std::string GlyphrackUsage();
