@@ -17,8 +17,8 @@
 #include "doorkit/bbs/record_fields.h"
 #include "doorkit/output/macros.h"
 #include "doorkit/session.h"
-#include "tests/support/door/door_fixture.h"
 #include "tests/doorkit_bbs/bbs_fixture.h"
+#include "tests/support/door/door_fixture.h"
 
 namespace {
 
