@@ -68,11 +68,11 @@ void FastOutput(Regs& r) { TeletypeChar(r.al()); }
 }  // namespace
 
 void InstallSystemServices() {
-  Machine& m = TheMachine();
-  m.memory.bytes[Linear(kRomSegment, kModelByteOffset)] = kModelAt;
+  *MemoryAt(Linear(kRomSegment, kModelByteOffset)) = kModelAt;
   CopyToMemory(kRomSegment, kConfigTableOffset, kConfigTable.data(), kConfigTable.size());
   int serial = 0;
-  for (int i = 0; i < kBiosSerialPorts; ++i) serial += m.config.uartPresent[i] ? 1 : 0;
+  const MachineConfig& config = TheMachine().config;
+  for (int i = 0; i < kBiosSerialPorts; ++i) serial += config.uartPresent[i] ? 1 : 0;
   SetBdaWord(kBdaEquipment,
              uint16_t(BdaWord(kBdaEquipment) | kEquipmentFloppy | serial << kEquipmentSerialShift));
   SetBdaWord(kBdaMemorySizeKb, kConventionalKb);

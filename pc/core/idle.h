@@ -2,6 +2,8 @@
 // without anything changing.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace pc {
 
@@ -12,15 +14,34 @@ class HostBridge {
   virtual ~HostBridge() = default;
   virtual void WaitForEvents(int64_t timeoutNs) = 0;
 };
+
+struct IdleState {
+  HostBridge* host = nullptr;
+  bool inIdle = false;
+  int pollsWithoutProgress = 0;
+  // How many hardware interrupts had been taken when the last idle wait
+  // ended: an interrupt since then may have brought what the program waits
+  // for, so the next idle point looks without waiting.
+  uint64_t interruptsAtLastIdle = 0;
+  // Run at every idle point, before waiting (the key script feeder...).
+  std::vector<std::function<void()>> idleHooks;
+  // Earliest machine time something wants the idle point to end (the next
+  // tick edge, the key script's next pause end...).
+  std::vector<std::function<int64_t()>> deadlineSources;
+};
+// The current machine's idle point.
+IdleState& TheIdle();
+
 void SetHostBridge(HostBridge* bridge);
-HostBridge* GetHostBridge();
+void AddIdleHook(std::function<void()> hook);
+void AddIdleDeadline(std::function<int64_t()> source);
 
 // Longest single idle wait when nothing is due; keeps the machine
 // responsive to things no deadline announces.
 constexpr int64_t kMaxIdleNs = 55'000'000;
 
 // The program gives its time slice away: waits until input, the next device
-// event or tick edge, or maxWaitNs. A manual clock jumps to that point.
+// event or deadline, or maxWaitNs. A manual clock jumps to that point.
 void MachineIdle(int64_t maxWaitNs = kMaxIdleNs);
 
 // A poll without effect (a status read, a tick read). After enough of them

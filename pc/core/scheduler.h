@@ -3,11 +3,22 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace pc {
 
 using EventId = uint64_t;
 constexpr int64_t kNoDeadline = INT64_MAX;
+
+struct Scheduler {
+  // Ordered by time, then by the order of scheduling.
+  std::map<std::pair<int64_t, EventId>, std::function<void()>> events;
+  std::map<EventId, int64_t> whenById;
+  EventId nextId = 1;
+};
+// The current machine's events.
+Scheduler& TheScheduler();
 
 EventId ScheduleAt(int64_t whenNs, std::function<void()> action);
 EventId ScheduleAfter(int64_t delayNs, std::function<void()> action);

@@ -20,9 +20,9 @@ Phase g_phase = Phase::kNotRunning;
 
 void ReturnToMainLine() {
   if (!MachineExists()) return;
-  Machine& m = TheMachine();
-  m.delivering = false;
-  m.interruptFlag = true;
+  CpuState& cpu = TheCpu();
+  cpu.delivering = false;
+  cpu.interruptFlag = true;
 }
 
 void RaiseUnwound(int code, ExitProcedure region) {

@@ -31,8 +31,8 @@ void ActOnStopRequest() {
     if (ProgramPhase() == Phase::kEnding) g_requestedSignal = 0;
     return;
   }
-  Machine& m = TheMachine();
-  if (!m.interruptFlag || m.delivering || std::uncaught_exceptions() > 0) return;
+  const CpuState& cpu = TheCpu();
+  if (!cpu.interruptFlag || cpu.delivering || std::uncaught_exceptions() > 0) return;
   int signal = g_requestedSignal;
   g_requestedSignal = 0;
   Halt(StopLevelForSignal(signal));
@@ -45,7 +45,7 @@ int StopLevelForSignal(int signal) { return signal == SIGHUP ? kLevelHangup : kL
 void InstallStopRequests() {
   if (!FindMachinePart<StopRequestHook>()) {
     InstallMachinePart(std::make_unique<StopRequestHook>());
-    TheMachine().deliveryHooks.push_back(ActOnStopRequest);
+    AddDeliveryHook(ActOnStopRequest);
   }
   if (g_installed) return;
   g_requestedSignal = 0;
