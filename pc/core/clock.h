@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/core/current_part.h"
+
 namespace pc {
 
 enum class ClockMode {
@@ -26,7 +28,7 @@ struct ClockState {
   int64_t startLocalNs = 0;  // local time at machine start
 };
 // The current machine's clock.
-ClockState& TheClock();
+inline ClockState& TheClock() { return Current<ClockState>(); }
 // Starts the clock at machine time 0 and the configured local time.
 void StartClock(ClockState& clock, const ClockSettings& settings);
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "pc/core/current_part.h"
+
 namespace pc {
 
 // The host side of the idle point: waits on every attached descriptor until
@@ -30,7 +32,7 @@ struct IdleState {
   std::vector<std::function<int64_t()>> deadlineSources;
 };
 // The current machine's idle point.
-IdleState& TheIdle();
+inline IdleState& TheIdle() { return Current<IdleState>(); }
 
 void SetHostBridge(HostBridge* bridge);
 void AddIdleHook(std::function<void()> hook);

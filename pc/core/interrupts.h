@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pc/core/current_part.h"
 #include "pc/core/memory.h"
 #include "pc/core/regs.h"
 
@@ -25,7 +26,7 @@ struct CpuState {
   std::vector<std::function<void()>> deliveryHooks;
 };
 // The current machine's CPU.
-CpuState& TheCpu();
+inline CpuState& TheCpu() { return Current<CpuState>(); }
 
 // Native stubs live in the ROM segment from here up, one byte each.
 constexpr uint16_t kStubAreaStart = 0x1000;
@@ -40,7 +41,7 @@ struct NativeTable {
   std::unordered_map<uint32_t, NativeEntry> entries;
   uint16_t nextStub = kStubAreaStart;
 };
-NativeTable& TheNatives();
+inline NativeTable& TheNatives() { return Current<NativeTable>(); }
 
 // The vector table as the machine starts: every vector at one IRET in ROM,
 // the hardware interrupts at a handler that acknowledges them.

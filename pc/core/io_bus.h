@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/core/current_part.h"
+
 namespace pc {
 
 // A device is a register file with two entry points.
@@ -20,7 +22,7 @@ struct IoBus {
   std::vector<IoDevice*> ports = std::vector<IoDevice*>(kIoPorts, nullptr);
 };
 // The current machine's bus.
-IoBus& TheIoBus();
+inline IoBus& TheIoBus() { return Current<IoBus>(); }
 
 // Nothing at an address: a floating ISA bus reads all ones.
 constexpr uint8_t kFloatingBus = 0xFF;

@@ -7,6 +7,19 @@ namespace {
 std::unique_ptr<Machine> g_machine;
 size_t g_nextSlot = 0;
 
+// Points the core's parts at this machine's, or at none.
+void MakeCurrent(Machine* m) {
+  g_currentMachine = m;
+  CurrentPart<Memory>::instance = m ? &m->memory : nullptr;
+  CurrentPart<CpuState>::instance = m ? &m->cpu : nullptr;
+  CurrentPart<NativeTable>::instance = m ? &m->natives : nullptr;
+  CurrentPart<IoBus>::instance = m ? &m->io : nullptr;
+  CurrentPart<PicPair>::instance = m ? &m->pic : nullptr;
+  CurrentPart<ClockState>::instance = m ? &m->clock : nullptr;
+  CurrentPart<Scheduler>::instance = m ? &m->scheduler : nullptr;
+  CurrentPart<IdleState>::instance = m ? &m->idle : nullptr;
+}
+
 // What the machine's parts hold may refer to the machine while it is
 // destroyed: parts first, then the events and routines, with the machine
 // still current.
@@ -21,21 +34,13 @@ void TearDown(Machine& m) {
 }  // namespace
 
 Machine* g_currentMachine = nullptr;
-Memory* g_memory = nullptr;
 
 Machine& BuildDefaultMachine() {
   if (!g_machine) ResetMachine();
   return *g_machine;
 }
 
-Memory& BuildDefaultMemory() { return BuildDefaultMachine().memory; }
-CpuState& TheCpu() { return TheMachine().cpu; }
-NativeTable& TheNatives() { return TheMachine().natives; }
-IoBus& TheIoBus() { return TheMachine().io; }
-PicPair& ThePicPair() { return TheMachine().pic; }
-ClockState& TheClock() { return TheMachine().clock; }
-Scheduler& TheScheduler() { return TheMachine().scheduler; }
-IdleState& TheIdle() { return TheMachine().idle; }
+void BuildDefaultMachineIfNone() { BuildDefaultMachine(); }
 
 bool MachineExists() { return g_machine != nullptr; }
 
@@ -43,13 +48,11 @@ size_t NextMachinePartSlot() { return g_nextSlot++; }
 
 void ResetMachine(const MachineConfig& config) {
   if (g_machine) TearDown(*g_machine);
-  g_currentMachine = nullptr;
-  g_memory = nullptr;
+  MakeCurrent(nullptr);
   g_machine.reset();
   g_machine = std::make_unique<Machine>();
   Machine& m = *g_machine;
-  g_currentMachine = &m;
-  g_memory = &m.memory;
+  MakeCurrent(&m);
   m.config = config;
   StartClock(m.clock, config.clock);
   AttachIo(kPicMasterCommand, kPicPortsPerChip, &m.pic);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/core/current_part.h"
+
 namespace pc {
 
 // A real-mode far address.
@@ -45,10 +47,8 @@ struct Memory {
   std::vector<ReadWatch> watches;
 };
 
-// The memory of the current machine, built with the machine on first use.
-extern Memory* g_memory;
-Memory& BuildDefaultMemory();
-inline Memory& TheMemory() { return g_memory ? *g_memory : BuildDefaultMemory(); }
+// The memory of the current machine.
+inline Memory& TheMemory() { return Current<Memory>(); }
 
 // Raw access by linear address, for block copies and the machine's own
 // devices (no watch is called). The caller keeps within 1 MiB.

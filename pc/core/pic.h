@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/core/current_part.h"
 #include "pc/core/io_bus.h"
 
 namespace pc {
@@ -54,7 +55,7 @@ class PicPair : public IoDevice {
 };
 
 // The current machine's pair.
-PicPair& ThePicPair();
+inline PicPair& ThePicPair() { return Current<PicPair>(); }
 
 constexpr uint16_t kPicMasterCommand = 0x20;
 constexpr uint16_t kPicMasterData = 0x21;

@@ -6,6 +6,8 @@
 #include <map>
 #include <utility>
 
+#include "pc/core/current_part.h"
+
 namespace pc {
 
 using EventId = uint64_t;
@@ -18,7 +20,7 @@ struct Scheduler {
   EventId nextId = 1;
 };
 // The current machine's events.
-Scheduler& TheScheduler();
+inline Scheduler& TheScheduler() { return Current<Scheduler>(); }
 
 EventId ScheduleAt(int64_t whenNs, std::function<void()> action);
 EventId ScheduleAfter(int64_t delayNs, std::function<void()> action);
