@@ -1,12 +1,14 @@
-// Int 15h (system services), int 2Fh (the multiplex interrupt's idle call)
-// and int 29h (fast console output, teletype until a console takes it), the
-// model byte and the system configuration table.
+// Int 15h (system services: the time-slice release, the timed wait and the
+// configuration), int 2Fh (the multiplex interrupt's idle call) and int 29h
+// (fast console output, teletype until a console takes it), the model byte
+// and the system configuration table.
 #include <array>
 
 #include "pc/bios/bios.h"
 #include "pc/bios/bios_data.h"
 #include "pc/bios/bios_parts.h"
 #include "pc/bios/video.h"
+#include "pc/core/clock.h"
 #include "pc/core/idle.h"
 #include "pc/core/interrupts.h"
 #include "pc/core/machine.h"
@@ -20,6 +22,7 @@ constexpr uint8_t kInterruptFastOutput = 0x29;
 constexpr uint8_t kInterruptMultiplex = 0x2F;
 
 constexpr uint16_t kReleaseTimeSlice = 0x1000;  // int 15h AX
+constexpr uint8_t kWaitMicroseconds = 0x86;     // int 15h AH: CX:DX microseconds
 constexpr uint8_t kGetConfiguration = 0xC0;     // int 15h AH
 constexpr uint8_t kUnsupported = 0x86;          // int 15h AH on failure
 constexpr uint16_t kIdleCall = 0x1680;          // int 2Fh AX
@@ -40,9 +43,26 @@ constexpr int kBiosSerialPorts = 4;
 constexpr uint16_t kConventionalKb = 640;
 constexpr uint8_t kKeyboardEnhanced = 0x10;  // 0040:0096: a 101-key board
 
+constexpr int64_t kNsPerMicrosecond = 1000;
+
+// The timed wait: CX:DX microseconds with interrupts enabled, the host idle
+// meanwhile. The wait is the exact time asked for, where the AT's BIOS counts
+// it in periods of its real-time clock (976 us).
+void WaitMicroseconds(Regs& r) {
+  uint32_t us = uint32_t(r.cx) << 16 | r.dx;
+  EnableInterrupts();
+  IdleUntil(MachineNowNs() + int64_t(us) * kNsPerMicrosecond);
+  r.set_ah(0);
+  r.set_carry(false);
+}
+
 void SystemServices(Regs& r) {
   if (r.ax == kReleaseTimeSlice) {
     MachineIdle();
+    return;
+  }
+  if (r.ah() == kWaitMicroseconds) {
+    WaitMicroseconds(r);
     return;
   }
   if (r.ah() == kGetConfiguration) {

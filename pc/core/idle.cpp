@@ -78,9 +78,19 @@ void MachineIdle(int64_t maxWaitNs) {
   DeliveryPoint();
 }
 
+void IdleUntil(int64_t untilNs) {
+  for (int64_t now = MachineNowNs(); now < untilNs; now = MachineNowNs()) {
+    MachineIdle(untilNs - now);
+    // An idle point already in progress (a wait from an idle hook or a
+    // device event) does not move a manual clock; move it here so the wait
+    // still ends.
+    if (ClockIsManual() && MachineNowNs() == now) AdvanceClockNs(untilNs - now);
+  }
+}
+
 void NotePoll() {
   IdleState& idle = TheIdle();
-  if (idle.inIdle || InInterruptHandler()) return;
+  if (idle.inIdle) return;
   if (++idle.pollsWithoutProgress >= kPollsBeforeIdle) MachineIdle();
 }
 

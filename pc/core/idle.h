@@ -1,5 +1,5 @@
-// Where the machine waits: the multitasker calls, and programs that poll
-// without anything changing.
+// Where the machine waits: the multitasker calls, the BIOS's timed wait,
+// and programs that poll without anything changing.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -46,8 +46,14 @@ constexpr int64_t kMaxIdleNs = 55'000'000;
 // event or deadline, or maxWaitNs. A manual clock jumps to that point.
 void MachineIdle(int64_t maxWaitNs = kMaxIdleNs);
 
+// The program waits until a machine time, idling meanwhile (the BIOS's timed
+// wait). Also from inside the idle point, where a manual clock is moved to
+// the time so that the wait ends.
+void IdleUntil(int64_t untilNs);
+
 // A poll without effect (a status read, a tick read). After enough of them
-// with nothing changing the machine idles, as a real CPU would spin.
+// with nothing changing the machine idles, as a real CPU would spin; inside
+// an interrupt handler too, so that what the handler polls for can happen.
 void NotePoll();
 // Something changed; the program is making progress.
 void NoteProgress();
