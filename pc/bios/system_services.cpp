@@ -45,12 +45,19 @@ constexpr uint8_t kKeyboardEnhanced = 0x10;  // 0040:0096: a 101-key board
 
 constexpr int64_t kNsPerMicrosecond = 1000;
 
-// The timed wait: CX:DX microseconds with interrupts enabled, the host idle
-// meanwhile. The wait is the exact time asked for, where the AT's BIOS counts
-// it in periods of its real-time clock (976 us).
+// The BIOS's waits run with interrupts enabled, whatever its caller's flag
+// (the IRET gives the caller its own back), so that what is waited for can
+// come; called from an interrupt handler they take none until it ends.
+void EnableInterruptsForWait() {
+  if (!InInterruptHandler()) EnableInterrupts();
+}
+
+// The timed wait: CX:DX microseconds, the host idle meanwhile. The wait is
+// the exact time asked for, where the AT's BIOS counts it in periods of its
+// real-time clock (976 us).
 void WaitMicroseconds(Regs& r) {
   uint32_t us = uint32_t(r.cx) << 16 | r.dx;
-  EnableInterrupts();
+  EnableInterruptsForWait();
   IdleUntil(MachineNowNs() + int64_t(us) * kNsPerMicrosecond);
   r.set_ah(0);
   r.set_carry(false);
@@ -58,6 +65,7 @@ void WaitMicroseconds(Regs& r) {
 
 void SystemServices(Regs& r) {
   if (r.ax == kReleaseTimeSlice) {
+    EnableInterruptsForWait();
     MachineIdle();
     return;
   }
@@ -78,6 +86,7 @@ void SystemServices(Regs& r) {
 
 void Multiplex(Regs& r) {
   if (r.ax == kIdleCall) {
+    EnableInterruptsForWait();
     MachineIdle();
     r.set_al(kIdleCallSupported);
   }

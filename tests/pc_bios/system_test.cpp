@@ -44,6 +44,43 @@ TEST_F(SystemTest, TimeSliceCallsIdleTheMachine) {
   EXPECT_EQ(Int(0x2F, 0x1234).ax, 0x1234);  // other functions: nobody home
 }
 
+// The multitasker calls idle with interrupts enabled, as the BIOS's own
+// waits do; inside an interrupt handler they take none until it ends.
+TEST_F(SystemTest, TimeSliceCallsTakeInterruptsOutsideAHandlerOnly) {
+  struct Case {
+    uint8_t interrupt;
+    uint16_t ax;
+  } cases[] = {{0x15, 0x1000}, {0x2F, 0x1680}};
+  for (const Case& c : cases) {
+    Boot();
+    std::vector<int> taken;
+    SetVector(0x0B, AllocateNativeStub([&](Regs&) {
+                taken.push_back(3);
+                ThePicPair().SetIrqLevel(3, false);
+                OutPort(0x20, 0x20);
+              }));
+    SetVector(0x0C, AllocateNativeStub([&, c](Regs&) {
+                taken.push_back(4);
+                Int(c.interrupt, c.ax);  // IRQ 3 falls due in here
+                taken.push_back(-4);
+                ThePicPair().SetIrqLevel(4, false);
+                OutPort(0x20, 0x20);
+              }));
+    OutPort(0x21, InPort(0x21) & ~0x18);
+    DisableInterrupts();
+    ScheduleAfter(1'000'000, [] { ThePicPair().SetIrqLevel(3, true); });
+    Int(c.interrupt, c.ax);
+    EXPECT_EQ(taken, std::vector<int>{3}) << c.ax;
+    EXPECT_FALSE(InterruptsEnabled());
+
+    taken.clear();
+    ScheduleAfter(1'000'000, [] { ThePicPair().SetIrqLevel(3, true); });
+    ThePicPair().SetIrqLevel(4, true);
+    EnableInterrupts();
+    EXPECT_EQ(taken, (std::vector<int>{4, -4, 3})) << c.ax;
+  }
+}
+
 // Int 15h AH=86h: wait CX:DX microseconds; CF clear and AH 0 on return, the
 // other registers as they were.
 TEST_F(SystemTest, TimedWaitLastsCxDxMicroseconds) {
