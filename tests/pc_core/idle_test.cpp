@@ -98,5 +98,17 @@ TEST_F(IdleTest, WaitUntilATimeEndsAlsoFromInsideTheIdlePoint) {
   EXPECT_EQ(MachineNowNs(), 10'000'000);
 }
 
+struct ProgramEnded {};
+
+// A program may end from inside the idle point (a stop request taken at its
+// delivery point); a later idle point still waits.
+TEST_F(IdleTest, IdleWorksAgainAfterTheProgramEndedFromInsideIt) {
+  ScheduleAfter(0, [] { throw ProgramEnded{}; });
+  EXPECT_THROW(MachineIdle(), ProgramEnded);
+  ScheduleAfter(2'000'000, [] {});
+  MachineIdle();
+  EXPECT_EQ(MachineNowNs(), 2'000'000);
+}
+
 }  // namespace
 }  // namespace pc
