@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "pc/core/clock.h"
-#include "pc/core/idle.h"
 #include "pc/core/interrupts.h"
 #include "pc/core/memory.h"
 
@@ -12,7 +10,9 @@ uint16_t loopsPerMs = 0;
 namespace {
 
 constexpr pc::FarPtr kBiosTickCount{pc::kBiosDataSegment, 0x006C};
-constexpr int64_t kNsPerMs = 1'000'000;
+constexpr uint8_t kBiosSystemServices = 0x15;
+constexpr uint8_t kBiosWait = 0x86;  // int 15h AH: wait CX:DX microseconds
+constexpr uint32_t kMicrosecondsPerMs = 1000;
 constexpr uint32_t kCalibrationPassLimit = 0xFFFFFFFF;
 
 pc::FarPtr tickSource = kBiosTickCount;
@@ -94,15 +94,14 @@ void DelayTicks(int32_t ticks) {
 
 void DelayMs(uint16_t ms) {
   if (ms == 0) return;
-  // The machine clock is finer than a calibrated loop and costs no CPU: the
-  // machine idles until the time is reached, taking interrupts meanwhile.
-  int64_t untilNs = pc::MachineNowNs() + int64_t(ms) * kNsPerMs;
-  for (int64_t now = pc::MachineNowNs(); now < untilNs; now = pc::MachineNowNs()) {
-    pc::MachineIdle(untilNs - now);
-    // An idle point already in progress (a delay from inside an idle hook)
-    // does not move a manual clock; move it here so the pause still ends.
-    if (pc::ClockIsManual() && pc::MachineNowNs() == now) pc::AdvanceClockNs(untilNs - now);
-  }
+  // The BIOS's timed wait is finer than a calibrated loop and costs no CPU:
+  // it waits with interrupts running while a multitasker or the host idles.
+  uint32_t us = uint32_t(ms) * kMicrosecondsPerMs;
+  pc::Regs regs;
+  regs.set_ah(kBiosWait);
+  regs.cx = uint16_t(us >> 16);
+  regs.dx = uint16_t(us & 0xFFFF);
+  pc::CallInterrupt(kBiosSystemServices, regs);
 }
 
 void InitTimers() {

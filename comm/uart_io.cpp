@@ -1,6 +1,5 @@
 #include "comm/uart_driver.h"
 #include "comm/uart_internal.h"
-#include "pc/core/idle.h"
 #include "pc/core/interrupts.h"
 
 namespace {
@@ -110,10 +109,10 @@ void TransmitNext(ComPort& port) {
 
 void SendNow(ComPort& port, uint8_t byte) {
   if (port.txIntOn) port.txIdle = false;
+  // Inside the interrupt handler as on the main line, the wait for the
+  // holding register is a poll of the line status with interrupts left as
+  // they are.
   while ((UartIn(port.baseAddress, pc::kUartLineStatus) & pc::kLsrThrEmpty) == 0) {
-    // Wait for the character time to pass. Polls made inside the interrupt
-    // handler do not let the machine idle, so its clock would stand still.
-    pc::MachineIdle();
   }
   UartOut(port.baseAddress, pc::kUartData, byte);
 }

@@ -7,6 +7,7 @@
 #include "comm/modem.h"
 #include "comm/port.h"
 #include "comm/port_waits.h"
+#include "pc/bios/bios.h"
 #include "pc/core/machine.h"
 
 namespace {
@@ -57,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     config.clock.mode = pc::ClockMode::kManual;
     config.clock.startLocalSeconds = 0;
     pc::ResetMachine(config);
+    pc::InstallBios();  // the tick the answer waits count on
     InitPortLayer();
     machineReady = true;
   }

@@ -114,8 +114,8 @@ void AttachSysopTerminal(int inFd, SoundMode sound) {
   RegisterFd(inFd, POLLIN, OnInput);
   AddHostTimer(EscapeDeadline, ExpireEscape);
   AddBeforeWait(PaintSysopTerminal);
-  pc::TheMachine().deliveryHooks.push_back(ServeWhileBusy);
-  pc::TheMachine().deliveryHooks.push_back(FeedTypedKey);
+  pc::AddDeliveryHook(ServeWhileBusy);
+  pc::AddDeliveryHook(FeedTypedKey);
   if (sound == SoundMode::kBell) pc::SetToneListener(OnTone);
 }
 

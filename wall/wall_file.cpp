@@ -1,7 +1,6 @@
 #include "wall/wall_file.h"
 
 #include "base/timers.h"
-#include "pc/core/clock.h"
 #include "pc/core/interrupts.h"
 #include "pc/dos/guest_strings.h"
 #include "pc/runtime/dos_file_calls.h"
@@ -22,9 +21,18 @@ constexpr int32_t kRetryPauseTicks = 1;
 constexpr uint16_t kLockPauseLeastMs = 10;
 constexpr uint16_t kLockPauseSpreadMs = 91;
 
+// The DOS time of day in hundredths within its minute (int 21h AH=2Ch).
+uint16_t DosHundredthsOfMinute() {
+  constexpr uint8_t kDosGetTime = 0x2C;
+  constexpr uint16_t kHundredthsPerSecond = 100;
+  pc::Regs regs;
+  regs.set_ah(kDosGetTime);
+  pc::MsDos(regs);
+  return uint16_t(regs.dh() * kHundredthsPerSecond + regs.dl());
+}
+
 void PauseBeforeNextLockAttempt() {
-  uint64_t now = uint64_t(pc::MachineNowNs());
-  DelayMs(uint16_t(kLockPauseLeastMs + (now / 1000) % kLockPauseSpreadMs));
+  DelayMs(uint16_t(kLockPauseLeastMs + DosHundredthsOfMinute() % kLockPauseSpreadMs));
 }
 constexpr char kEndOfFile = '\x1A';
 constexpr uint16_t kReadChunkBytes = 2048;

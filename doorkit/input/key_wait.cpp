@@ -16,8 +16,6 @@
 #include "doorkit/session.h"
 #include "doorkit/sysop/sysop_keys.h"
 #include "doorkit/visit_log.h"
-#include "pc/core/clock.h"
-#include "pc/core/idle.h"
 #include "pc/crt/console.h"
 
 namespace {
@@ -26,8 +24,10 @@ constexpr int kWarningMinutesLeft = 2;
 // Polls for the rest of a remote cursor sequence after an escape.
 constexpr int kSequencePolls = 1999;
 // Longer than a character at 300 bps and a TCP segment's delay on a
-// loopback or local network, short enough that a lone Esc is not felt.
-constexpr int64_t kSequenceRestNs = 50'000'000;
+// loopback or local network, short enough that a lone Esc is not felt;
+// waited in short pauses, with a look for the rest after each.
+constexpr uint16_t kSequenceRestMs = 50;
+constexpr uint16_t kSequenceLookMs = 1;
 
 // Up one line, two bells, the warning, then back down and left by the
 // warning's length to where the cursor was.
@@ -125,9 +125,9 @@ uint8_t GetKey() {
     // However fast the polls ran, the rest of the sequence gets a moment of
     // machine time to arrive: it may come in the next TCP segment, or one
     // character time later on a slow line.
-    int64_t restDueNs = pc::MachineNowNs() + kSequenceRestNs;
-    while (!waiting && pc::MachineNowNs() < restDueNs) {
-      pc::MachineIdle(restDueNs - pc::MachineNowNs());
+    for (uint16_t waitedMs = 0; !waiting && waitedMs < kSequenceRestMs;
+         waitedMs += kSequenceLookMs) {
+      DelayMs(kSequenceLookMs);
       waiting = KeyWaiting();
     }
     if (waiting) {

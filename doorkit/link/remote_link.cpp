@@ -8,8 +8,8 @@
 #include "comm/uart_driver.h"
 #include "doorkit/bbs/record_fields.h"
 #include "doorkit/link/fatal_error.h"
+#include "doorkit/output/output.h"
 #include "doorkit/session.h"
-#include "pc/core/idle.h"
 #include "pc/runtime/exit.h"
 
 namespace {
@@ -84,7 +84,7 @@ void DrainForClose(ComPort& port) {
   TickTimer timer;
   SetTimerTicks(timer, kExitDrainTicks);
   DrainTransmit(port, kExitDrainTicks);
-  while (!TransmitterEmpty(port) && !TimerExpired(timer)) pc::NotePoll();
+  while (!TransmitterEmpty(port) && !TimerExpired(timer)) ReleaseTimeSlice();
 }
 
 }  // namespace

@@ -33,9 +33,8 @@ void InstallKeyScript() {
   bool any = !state->steps.empty();
   InstallMachinePart(std::move(state));
   if (!any) return;
-  Machine& m = TheMachine();
-  m.idleHooks.push_back([] { FeedKeyScript(); });
-  m.deadlineSources.push_back([] {
+  AddIdleHook([] { FeedKeyScript(); });
+  AddIdleDeadline([] {
     KeyScriptState& s = MachinePartOf<KeyScriptState>();
     return s.waitUntilNs == kNotWaiting ? kNoDeadline : s.waitUntilNs;
   });

@@ -58,32 +58,32 @@ uint16_t Advance(const Bounds& b, uint16_t p) {
 }
 
 void DeliverPendingKeys() {
-  Machine& m = TheMachine();
+  CpuState& cpu = TheCpu();
   KeyboardState& kb = MachinePartOf<KeyboardState>();
-  if (kb.pending.empty() || !m.interruptFlag || m.delivering || kb.inInterrupt) return;
+  if (kb.pending.empty() || !cpu.interruptFlag || cpu.delivering || kb.inInterrupt) return;
   // A program that masks IRQ 1 holds the keyboard off.
-  if (m.pic.master.imr & kKeyboardIrqMask) return;
+  if (ThePicPair().master.imr & kKeyboardIrqMask) return;
   // As for any hardware interrupt: IF is clear while the handler runs. A
   // break handler may end the program from inside; the machine is left as
   // the interrupt's return would leave it.
   struct InInterrupt {
-    Machine& m;
+    CpuState& cpu;
     KeyboardState& kb;
-    InInterrupt(Machine& machine, KeyboardState& state) : m(machine), kb(state) {
+    InInterrupt(CpuState& state, KeyboardState& keyboard) : cpu(state), kb(keyboard) {
       kb.inInterrupt = true;
-      m.interruptFlag = false;
-      m.delivering = true;
+      cpu.interruptFlag = false;
+      cpu.delivering = true;
     }
     ~InInterrupt() {
-      m.delivering = false;
-      m.interruptFlag = true;
+      cpu.delivering = false;
+      cpu.interruptFlag = true;
       kb.inInterrupt = false;
     }
-  } scope(m, kb);
+  } scope(cpu, kb);
   while (!kb.pending.empty()) {
     KeyStroke s = kb.pending.front();
     kb.pending.pop_front();
-    ++m.interruptsDelivered;  // IRQ 1, as far as the idle point is concerned
+    ++cpu.interruptsDelivered;  // IRQ 1, as far as the idle point is concerned
     KeyboardInterrupt(s);
   }
 }
@@ -172,7 +172,7 @@ void InstallKeyboardBuffer() {
   SetBdaWord(kBdaKeyBufferLimit, kBdaKeyBufferEnd);
   SetBdaWord(kBdaKeyHead, kBdaKeyBuffer);
   SetBdaWord(kBdaKeyTail, kBdaKeyBuffer);
-  TheMachine().deliveryHooks.push_back(DeliverPendingKeys);
+  AddDeliveryHook(DeliverPendingKeys);
 }
 
 }  // namespace pc

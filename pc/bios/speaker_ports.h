@@ -5,6 +5,9 @@
 
 namespace pc {
 
+// The timer's input clock; the BIOS tick is channel 0 counting 65536 of it.
+constexpr int64_t kPitHz = 1193182;
+
 constexpr uint16_t kPitChannel0 = 0x40;
 constexpr uint16_t kPitChannel2 = 0x42;
 constexpr uint16_t kPitControl = 0x43;

@@ -1,12 +1,14 @@
-// Int 15h (system services), int 2Fh (the multiplex interrupt's idle call)
-// and int 29h (fast console output, teletype until a console takes it), the
-// model byte and the system configuration table.
+// Int 15h (system services: the time-slice release, the timed wait and the
+// configuration), int 2Fh (the multiplex interrupt's idle call) and int 29h
+// (fast console output, teletype until a console takes it), the model byte
+// and the system configuration table.
 #include <array>
 
 #include "pc/bios/bios.h"
 #include "pc/bios/bios_data.h"
 #include "pc/bios/bios_parts.h"
 #include "pc/bios/video.h"
+#include "pc/core/clock.h"
 #include "pc/core/idle.h"
 #include "pc/core/interrupts.h"
 #include "pc/core/machine.h"
@@ -20,6 +22,7 @@ constexpr uint8_t kInterruptFastOutput = 0x29;
 constexpr uint8_t kInterruptMultiplex = 0x2F;
 
 constexpr uint16_t kReleaseTimeSlice = 0x1000;  // int 15h AX
+constexpr uint8_t kWaitMicroseconds = 0x86;     // int 15h AH: CX:DX microseconds
 constexpr uint8_t kGetConfiguration = 0xC0;     // int 15h AH
 constexpr uint8_t kUnsupported = 0x86;          // int 15h AH on failure
 constexpr uint16_t kIdleCall = 0x1680;          // int 2Fh AX
@@ -40,9 +43,34 @@ constexpr int kBiosSerialPorts = 4;
 constexpr uint16_t kConventionalKb = 640;
 constexpr uint8_t kKeyboardEnhanced = 0x10;  // 0040:0096: a 101-key board
 
+constexpr int64_t kNsPerMicrosecond = 1000;
+
+// The BIOS's waits run with interrupts enabled, whatever its caller's flag
+// (the IRET gives the caller its own back), so that what is waited for can
+// come; called from an interrupt handler they take none until it ends.
+void EnableInterruptsForWait() {
+  if (!InInterruptHandler()) EnableInterrupts();
+}
+
+// The timed wait: CX:DX microseconds, the host idle meanwhile. The wait is
+// the exact time asked for, where the AT's BIOS counts it in periods of its
+// real-time clock (976 us).
+void WaitMicroseconds(Regs& r) {
+  uint32_t us = uint32_t(r.cx) << 16 | r.dx;
+  EnableInterruptsForWait();
+  IdleUntil(MachineNowNs() + int64_t(us) * kNsPerMicrosecond);
+  r.set_ah(0);
+  r.set_carry(false);
+}
+
 void SystemServices(Regs& r) {
   if (r.ax == kReleaseTimeSlice) {
+    EnableInterruptsForWait();
     MachineIdle();
+    return;
+  }
+  if (r.ah() == kWaitMicroseconds) {
+    WaitMicroseconds(r);
     return;
   }
   if (r.ah() == kGetConfiguration) {
@@ -58,6 +86,7 @@ void SystemServices(Regs& r) {
 
 void Multiplex(Regs& r) {
   if (r.ax == kIdleCall) {
+    EnableInterruptsForWait();
     MachineIdle();
     r.set_al(kIdleCallSupported);
   }
@@ -68,11 +97,11 @@ void FastOutput(Regs& r) { TeletypeChar(r.al()); }
 }  // namespace
 
 void InstallSystemServices() {
-  Machine& m = TheMachine();
-  m.memory.bytes[Linear(kRomSegment, kModelByteOffset)] = kModelAt;
+  *MemoryAt(Linear(kRomSegment, kModelByteOffset)) = kModelAt;
   CopyToMemory(kRomSegment, kConfigTableOffset, kConfigTable.data(), kConfigTable.size());
   int serial = 0;
-  for (int i = 0; i < kBiosSerialPorts; ++i) serial += m.config.uartPresent[i] ? 1 : 0;
+  const MachineConfig& config = TheMachine().config;
+  for (int i = 0; i < kBiosSerialPorts; ++i) serial += config.uartPresent[i] ? 1 : 0;
   SetBdaWord(kBdaEquipment,
              uint16_t(BdaWord(kBdaEquipment) | kEquipmentFloppy | serial << kEquipmentSerialShift));
   SetBdaWord(kBdaMemorySizeKb, kConventionalKb);

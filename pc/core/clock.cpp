@@ -3,8 +3,6 @@
 #include <chrono>
 #include <ctime>
 
-#include "pc/core/machine.h"
-
 namespace pc {
 
 namespace {
@@ -24,66 +22,38 @@ int64_t HostLocalSeconds() {
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-constexpr uint16_t kTickOffset = 0x006C;
-constexpr uint16_t kMidnightFlagOffset = 0x0070;
-
 }  // namespace
 
-void ResetClock(Machine& m) {
-  const ClockSettings& c = m.config.clock;
-  m.manualNs = 0;
-  m.hostStartNs = HostSteadyNs();
-  int64_t startSeconds = c.startLocalSeconds >= 0 ? c.startLocalSeconds : HostLocalSeconds();
-  m.startLocalNs = startSeconds * kNsPerSecond;
-  m.lastTickDay = FloorDiv(m.startLocalNs, kNsPerDay);
-  int64_t tod = m.startLocalNs - m.lastTickDay * kNsPerDay;
-  uint32_t ticks = TicksForTimeOfDay(tod);
-  uint8_t* bda = &m.memory.bytes[Linear(kBiosDataSegment, kTickOffset)];
-  for (int i = 0; i < 4; ++i) bda[i] = (ticks >> (8 * i)) & 0xFF;
+void StartClock(ClockState& clock, const ClockSettings& settings) {
+  clock.settings = settings;
+  clock.manualNs = 0;
+  clock.hostStartNs = HostSteadyNs();
+  int64_t startSeconds =
+      settings.startLocalSeconds >= 0 ? settings.startLocalSeconds : HostLocalSeconds();
+  clock.startLocalNs = startSeconds * kNsPerSecond;
 }
 
 int64_t MachineNowNs() {
-  Machine& m = TheMachine();
-  if (m.config.clock.mode == ClockMode::kManual) return m.manualNs;
-  int64_t elapsed = HostSteadyNs() - m.hostStartNs;
-  double rate = m.config.clock.rate;
+  const ClockState& c = TheClock();
+  if (c.settings.mode == ClockMode::kManual) return c.manualNs;
+  int64_t elapsed = HostSteadyNs() - c.hostStartNs;
+  double rate = c.settings.rate;
   return rate == 1.0 ? elapsed : int64_t(double(elapsed) * rate);
 }
 
-int64_t LocalTimeNs() { return TheMachine().startLocalNs + MachineNowNs(); }
+int64_t LocalTimeNs() { return TheClock().startLocalNs + MachineNowNs(); }
 
 void AdvanceClockNs(int64_t ns) {
-  Machine& m = TheMachine();
-  if (m.config.clock.mode == ClockMode::kManual && ns > 0) m.manualNs += ns;
+  ClockState& c = TheClock();
+  if (c.settings.mode == ClockMode::kManual && ns > 0) c.manualNs += ns;
 }
 
-bool ClockIsManual() { return TheMachine().config.clock.mode == ClockMode::kManual; }
+bool ClockIsManual() { return TheClock().settings.mode == ClockMode::kManual; }
 
-uint32_t TicksForTimeOfDay(int64_t nsSinceMidnight) {
-  __int128 t = (__int128(nsSinceMidnight) * kPitHz) / (__int128(65536) * kNsPerSecond);
-  // 1573040 ticks are 86399.9 s: the last fraction of a day stays on the last tick.
-  if (t >= kTicksPerDay) t = kTicksPerDay - 1;
-  if (t < 0) t = 0;
-  return uint32_t(t);
-}
-
-int64_t NextTickEdgeNs() {
-  int64_t local = LocalTimeNs();
-  int64_t day = FloorDiv(local, kNsPerDay);
-  int64_t tod = local - day * kNsPerDay;
-  uint32_t tick = TicksForTimeOfDay(tod);
-  int64_t edge;
-  if (tick + 1 >= kTicksPerDay) {
-    edge = kNsPerDay;
-  } else {
-    __int128 e = (__int128(tick + 1) * 65536 * kNsPerSecond + kPitHz - 1) / kPitHz;
-    edge = int64_t(e);
-  }
-  return MachineNowNs() + (edge - tod);
-}
+int64_t LocalDayOf(int64_t localNs) { return FloorDiv(localNs, kNsPerDay); }
 
 LocalDateTime BreakDownLocal(int64_t localNs) {
-  int64_t days = FloorDiv(localNs, kNsPerDay);
+  int64_t days = LocalDayOf(localNs);
   int64_t tod = localNs - days * kNsPerDay;
   // Civil from days (H. Hinnant's algorithm).
   int64_t z = days + 719468;
@@ -107,19 +77,6 @@ LocalDateTime BreakDownLocal(int64_t localNs) {
   r.second = int(secs % 60);
   r.hundredths = int(tod % kNsPerSecond / 10'000'000);
   return r;
-}
-
-void SyncBiosTick() {
-  Machine& m = TheMachine();
-  int64_t local = LocalTimeNs();
-  int64_t day = FloorDiv(local, kNsPerDay);
-  uint32_t ticks = TicksForTimeOfDay(local - day * kNsPerDay);
-  uint8_t* bda = &m.memory.bytes[Linear(kBiosDataSegment, 0)];
-  for (int i = 0; i < 4; ++i) bda[kTickOffset + i] = (ticks >> (8 * i)) & 0xFF;
-  if (day > m.lastTickDay) {
-    bda[kMidnightFlagOffset] = 1;
-    m.lastTickDay = day;
-  }
 }
 
 }  // namespace pc

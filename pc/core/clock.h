@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/core/current_part.h"
+
 namespace pc {
 
 enum class ClockMode {
@@ -18,11 +20,20 @@ struct ClockSettings {
   double rate = 1.0;  // machine seconds per host second (real mode)
 };
 
+// The clock's own state.
+struct ClockState {
+  ClockSettings settings;
+  int64_t manualNs = 0;      // machine time of a manual clock
+  int64_t hostStartNs = 0;   // host steady clock at start (real mode)
+  int64_t startLocalNs = 0;  // local time at machine start
+};
+// The current machine's clock.
+inline ClockState& TheClock() { return Current<ClockState>(); }
+// Starts the clock at machine time 0 and the configured local time.
+void StartClock(ClockState& clock, const ClockSettings& settings);
+
 constexpr int64_t kNsPerSecond = 1'000'000'000;
 constexpr int64_t kNsPerDay = 86'400 * kNsPerSecond;
-constexpr uint32_t kTicksPerDay = 1573040;  // 1800B0h: the BIOS resets the count here
-// The tick is the PIT's 1193182 Hz divided by 65536.
-constexpr int64_t kPitHz = 1193182;
 
 // Nanoseconds since the machine started.
 int64_t MachineNowNs();
@@ -32,10 +43,9 @@ int64_t LocalTimeNs();
 void AdvanceClockNs(int64_t ns);
 bool ClockIsManual();
 
-// Ticks since midnight for a local time of day.
-uint32_t TicksForTimeOfDay(int64_t nsSinceMidnight);
-// Machine time of the next tick edge after now.
-int64_t NextTickEdgeNs();
+// The local day a local time falls on, days since 1970-01-01 (rounded
+// down, also before 1970).
+int64_t LocalDayOf(int64_t localNs);
 
 struct LocalDateTime {
   int year, month, day, weekday;  // weekday 0 = Sunday
@@ -44,9 +54,5 @@ struct LocalDateTime {
 // The civil date and time of a local time (proleptic Gregorian); the way
 // back is DaysFromCivil of pc/util/calendar.h.
 LocalDateTime BreakDownLocal(int64_t localNs);
-
-// Writes the tick count at 0040:006C and the midnight flag at 0040:0070 from
-// the clock.
-void SyncBiosTick();
 
 }  // namespace pc

@@ -6,62 +6,94 @@
 
 #include "pc/core/clock.h"
 #include "pc/core/interrupts.h"
-#include "pc/core/machine.h"
 #include "pc/core/scheduler.h"
 
 namespace pc {
 
 namespace {
-bool g_inIdle = false;
+
+// Marks the idle point as entered for its extent, also when the program
+// ends from inside it (a stop request taken at its delivery point).
+class IdleScope {
+ public:
+  explicit IdleScope(IdleState& idle) : idle_(idle) { idle_.inIdle = true; }
+  ~IdleScope() { idle_.inIdle = false; }
+  IdleScope(const IdleScope&) = delete;
+  IdleScope& operator=(const IdleScope&) = delete;
+
+ private:
+  IdleState& idle_;
+};
+
+int64_t HostNsFor(int64_t machineNs) {
+  double rate = TheClock().settings.rate;
+  return int64_t(double(machineNs) / (rate > 0 ? rate : 1.0));
 }
 
-void SetHostBridge(HostBridge* bridge) { TheMachine().host = bridge; }
-HostBridge* GetHostBridge() { return TheMachine().host; }
+}  // namespace
+
+void SetHostBridge(HostBridge* bridge) { TheIdle().host = bridge; }
+void AddIdleHook(std::function<void()> hook) { TheIdle().idleHooks.push_back(std::move(hook)); }
+void AddIdleDeadline(std::function<int64_t()> source) {
+  TheIdle().deadlineSources.push_back(std::move(source));
+}
 
 void MachineIdle(int64_t maxWaitNs) {
-  Machine& m = TheMachine();
-  if (g_inIdle) return;
-  g_inIdle = true;
-  m.pollsWithoutProgress = 0;
-  // Overdue events one at a time, their interrupts taken in between.
-  DeliveryPoint();
-  for (size_t i = 0; i < m.idleHooks.size(); ++i) m.idleHooks[i]();
+  IdleState& idle = TheIdle();
+  if (idle.inIdle) return;
+  {
+    IdleScope scope(idle);
+    idle.pollsWithoutProgress = 0;
+    // Overdue events one at a time, their interrupts taken in between.
+    DeliveryPoint();
+    // An interrupt handler that spins lets time pass, but the program is not
+    // waiting: what waits for the program to idle does not run.
+    if (!InInterruptHandler()) {
+      for (size_t i = 0; i < idle.idleHooks.size(); ++i) idle.idleHooks[i]();
+    }
 
-  int64_t now = MachineNowNs();
-  int64_t deadline = now + std::max<int64_t>(maxWaitNs, 0);
-  deadline = std::min(deadline, NextEventNs());
-  deadline = std::min(deadline, NextTickEdgeNs());
-  for (auto& source : m.deadlineSources) deadline = std::min(deadline, source());
-  int64_t wait = std::max<int64_t>(deadline - now, 0);
-  // A program that idles twice in a row (one time-slice release calls both
-  // multitasker services) must not sleep through a byte an interrupt has
-  // just put in its ring. A manual clock loses no real time by moving on.
-  bool manual = m.config.clock.mode == ClockMode::kManual;
-  if (!manual && m.interruptsDelivered != m.interruptsAtLastIdle) wait = 0;
+    int64_t now = MachineNowNs();
+    int64_t deadline = now + std::max<int64_t>(maxWaitNs, 0);
+    deadline = std::min(deadline, NextEventNs());
+    for (auto& source : idle.deadlineSources) deadline = std::min(deadline, source());
+    int64_t wait = std::max<int64_t>(deadline - now, 0);
+    // A program that idles twice in a row (one time-slice release calls both
+    // multitasker services) must not sleep through a byte an interrupt has
+    // just put in its ring. A manual clock loses no real time by moving on.
+    bool manual = ClockIsManual();
+    uint64_t delivered = TheCpu().interruptsDelivered;
+    if (!manual && delivered != idle.interruptsAtLastIdle) wait = 0;
 
-  if (manual) {
-    // Host input still gets a look, without waiting.
-    if (m.host) m.host->WaitForEvents(0);
-    AdvanceClockNs(wait);
-  } else if (m.host) {
-    double rate = m.config.clock.rate > 0 ? m.config.clock.rate : 1.0;
-    m.host->WaitForEvents(int64_t(double(wait) / rate));
-  } else {
-    double rate = m.config.clock.rate > 0 ? m.config.clock.rate : 1.0;
-    std::this_thread::sleep_for(std::chrono::nanoseconds(int64_t(double(wait) / rate)));
+    if (manual) {
+      // Host input still gets a look, without waiting.
+      if (idle.host) idle.host->WaitForEvents(0);
+      AdvanceClockNs(wait);
+    } else if (idle.host) {
+      idle.host->WaitForEvents(HostNsFor(wait));
+    } else {
+      std::this_thread::sleep_for(std::chrono::nanoseconds(HostNsFor(wait)));
+    }
+    idle.interruptsAtLastIdle = TheCpu().interruptsDelivered;
   }
-  m.interruptsAtLastIdle = m.interruptsDelivered;
-  g_inIdle = false;
-  SyncBiosTick();
   DeliveryPoint();
+}
+
+void IdleUntil(int64_t untilNs) {
+  for (int64_t now = MachineNowNs(); now < untilNs; now = MachineNowNs()) {
+    MachineIdle(untilNs - now);
+    // An idle point already in progress (a wait from an idle hook or a
+    // device event) does not move a manual clock; move it here so the wait
+    // still ends.
+    if (ClockIsManual() && MachineNowNs() == now) AdvanceClockNs(untilNs - now);
+  }
 }
 
 void NotePoll() {
-  Machine& m = TheMachine();
-  if (m.delivering || g_inIdle) return;
-  if (++m.pollsWithoutProgress >= kPollsBeforeIdle) MachineIdle();
+  IdleState& idle = TheIdle();
+  if (idle.inIdle) return;
+  if (++idle.pollsWithoutProgress >= kPollsBeforeIdle) MachineIdle();
 }
 
-void NoteProgress() { TheMachine().pollsWithoutProgress = 0; }
+void NoteProgress() { TheIdle().pollsWithoutProgress = 0; }
 
 }  // namespace pc

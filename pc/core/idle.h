@@ -1,7 +1,11 @@
-// Where the machine waits: the multitasker calls, and programs that poll
-// without anything changing.
+// Where the machine waits: the multitasker calls, the BIOS's timed wait,
+// and programs that poll without anything changing.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "pc/core/current_part.h"
 
 namespace pc {
 
@@ -12,19 +16,44 @@ class HostBridge {
   virtual ~HostBridge() = default;
   virtual void WaitForEvents(int64_t timeoutNs) = 0;
 };
+
+struct IdleState {
+  HostBridge* host = nullptr;
+  bool inIdle = false;
+  int pollsWithoutProgress = 0;
+  // How many hardware interrupts had been taken when the last idle wait
+  // ended: an interrupt since then may have brought what the program waits
+  // for, so the next idle point looks without waiting.
+  uint64_t interruptsAtLastIdle = 0;
+  // Run at every idle point, before waiting (the key script feeder...).
+  std::vector<std::function<void()>> idleHooks;
+  // Earliest machine time something wants the idle point to end (the next
+  // tick edge, the key script's next pause end...).
+  std::vector<std::function<int64_t()>> deadlineSources;
+};
+// The current machine's idle point.
+inline IdleState& TheIdle() { return Current<IdleState>(); }
+
 void SetHostBridge(HostBridge* bridge);
-HostBridge* GetHostBridge();
+void AddIdleHook(std::function<void()> hook);
+void AddIdleDeadline(std::function<int64_t()> source);
 
 // Longest single idle wait when nothing is due; keeps the machine
 // responsive to things no deadline announces.
 constexpr int64_t kMaxIdleNs = 55'000'000;
 
 // The program gives its time slice away: waits until input, the next device
-// event or tick edge, or maxWaitNs. A manual clock jumps to that point.
+// event or deadline, or maxWaitNs. A manual clock jumps to that point.
 void MachineIdle(int64_t maxWaitNs = kMaxIdleNs);
 
+// The program waits until a machine time, idling meanwhile (the BIOS's timed
+// wait). Also from inside the idle point, where a manual clock is moved to
+// the time so that the wait ends.
+void IdleUntil(int64_t untilNs);
+
 // A poll without effect (a status read, a tick read). After enough of them
-// with nothing changing the machine idles, as a real CPU would spin.
+// with nothing changing the machine idles, as a real CPU would spin; inside
+// an interrupt handler too, so that what the handler polls for can happen.
 void NotePoll();
 // Something changed; the program is making progress.
 void NoteProgress();

@@ -1,8 +1,7 @@
 #include "pc/core/interrupts.h"
 
-#include <unordered_map>
-
-#include "pc/core/machine.h"
+#include "pc/core/io_bus.h"
+#include "pc/core/pic.h"
 #include "pc/core/scheduler.h"
 
 namespace pc {
@@ -10,52 +9,42 @@ namespace pc {
 namespace {
 
 constexpr uint8_t kIretOpcode = 0xCF;
-// Native stubs live in the ROM segment from here up, one byte each.
-constexpr uint16_t kStubAreaStart = 0x1000;
-constexpr uint16_t kStubAreaEnd = 0xE000;
-
-struct NativeEntry {
-  NativeHandler handler;
-  std::string name;
-};
-
-struct NativeTable : MachinePart {
-  std::unordered_map<uint32_t, NativeEntry> entries;
-  uint16_t nextStub = kStubAreaStart;
-};
-
-NativeTable& Natives() {
-  NativeTable* t = FindMachinePart<NativeTable>();
-  if (!t) t = &InstallMachinePart(std::make_unique<NativeTable>());
-  return *t;
-}
+constexpr uint16_t kDummyIret = 0xFF53;  // where the PC BIOS keeps its IRET
+constexpr uint8_t kMasterVectorBase = 0x08;
+constexpr uint8_t kSlaveVectorBase = 0x70;
+constexpr int kIrqsPerPic = 8;
+constexpr int kVectors = 256;
+constexpr uint8_t kNonSpecificEoi = 0x20;
 
 // IRET puts the interrupted flags back, also when a handler ends the program
 // from inside and the stack unwinds through it.
 struct InterruptFrame {
-  Machine& m;
+  CpuState& cpu;
   bool savedFlag;
   bool savedDelivering;
-  InterruptFrame(Machine& machine, bool delivering)
-      : m(machine), savedFlag(machine.interruptFlag), savedDelivering(machine.delivering) {
-    m.interruptFlag = false;
-    if (delivering) m.delivering = true;
+  InterruptFrame(CpuState& state, bool delivering)
+      : cpu(state), savedFlag(state.interruptFlag), savedDelivering(state.delivering) {
+    cpu.interruptFlag = false;
+    if (delivering) cpu.delivering = true;
   }
   ~InterruptFrame() {
-    m.interruptFlag = savedFlag;
-    m.delivering = savedDelivering;
+    cpu.interruptFlag = savedFlag;
+    cpu.delivering = savedDelivering;
   }
   InterruptFrame(const InterruptFrame&) = delete;
   InterruptFrame& operator=(const InterruptFrame&) = delete;
 };
 
-void DeliverPendingIrqs(Machine& m) {
-  while (m.interruptFlag) {
-    int vector = m.pic.Acknowledge();
+// The CPU takes an interrupt while the controllers' output is raised and
+// its flag allows.
+void DeliverPendingIrqs(CpuState& cpu) {
+  PicPair& pic = ThePicPair();
+  while (cpu.interruptFlag && pic.output()) {
+    int vector = pic.Acknowledge();
     if (vector < 0) return;
     // The CPU clears IF when it takes an interrupt; IRET sets it again.
-    InterruptFrame frame(m, /*delivering=*/true);
-    ++m.interruptsDelivered;
+    InterruptFrame frame(cpu, /*delivering=*/true);
+    ++cpu.interruptsDelivered;
     Regs regs;
     regs.flags = kFlagInterrupt;
     CallFar(GetVector(uint8_t(vector)), regs);
@@ -65,41 +54,40 @@ void DeliverPendingIrqs(Machine& m) {
 // The BIOS's handler for a hardware interrupt nobody claimed: acknowledge it
 // so the controller does not stay blocked.
 void UnclaimedIrq(uint8_t vector) {
-  if (vector >= 0x70) OutPort(kPicSlaveCommand, 0x20);
-  OutPort(kPicMasterCommand, 0x20);
+  if (vector >= kSlaveVectorBase) OutPort(kPicSlaveCommand, kNonSpecificEoi);
+  OutPort(kPicMasterCommand, kNonSpecificEoi);
 }
 
 }  // namespace
 
-void InstallCoreDevices(Machine& m) {
-  AttachIo(kPicMasterCommand, 2, &m.pic);
-  AttachIo(kPicSlaveCommand, 2, &m.pic);
+void InstallVectorTable() {
   // Every vector starts at one IRET in ROM, as an empty handler.
-  constexpr uint16_t kDummyIret = 0xFF53;  // where the PC BIOS keeps its IRET
-  m.memory.bytes[Linear(kRomSegment, kDummyIret)] = kIretOpcode;
-  for (int n = 0; n < 256; ++n) SetVector(uint8_t(n), FarPtr{kRomSegment, kDummyIret});
-  for (int irq = 0; irq < 16; ++irq) {
-    uint8_t vector = uint8_t(irq < 8 ? 0x08 + irq : 0x70 + irq - 8);
+  *MemoryAt(Linear(kRomSegment, kDummyIret)) = kIretOpcode;
+  for (int n = 0; n < kVectors; ++n) SetVector(uint8_t(n), FarPtr{kRomSegment, kDummyIret});
+  for (int irq = 0; irq < 2 * kIrqsPerPic; ++irq) {
+    uint8_t vector =
+        uint8_t(irq < kIrqsPerPic ? kMasterVectorBase + irq : kSlaveVectorBase + irq - kIrqsPerPic);
     SetVector(vector,
               AllocateNativeStub([vector](Regs&) { UnclaimedIrq(vector); }, "unclaimed IRQ"));
   }
 }
 
-bool InterruptsEnabled() { return TheMachine().interruptFlag; }
-void DisableInterrupts() { TheMachine().interruptFlag = false; }
+bool InterruptsEnabled() { return TheCpu().interruptFlag; }
+void DisableInterrupts() { TheCpu().interruptFlag = false; }
 void EnableInterrupts() { SetInterruptFlag(true); }
 void SetInterruptFlag(bool enabled) {
-  Machine& m = TheMachine();
-  bool was = m.interruptFlag;
-  m.interruptFlag = enabled;
+  CpuState& cpu = TheCpu();
+  bool was = cpu.interruptFlag;
+  cpu.interruptFlag = enabled;
   if (enabled && !was) DeliveryPoint();
 }
+bool InInterruptHandler() { return TheCpu().delivering; }
 
 FarPtr GetVector(uint8_t number) { return PeekFarPtr(0, uint16_t(number * 4)); }
 void SetVector(uint8_t number, FarPtr handler) { PokeFarPtr(0, uint16_t(number * 4), handler); }
 
 FarPtr AllocateNativeStub(NativeHandler handler, std::string name) {
-  NativeTable& t = Natives();
+  NativeTable& t = TheNatives();
   if (t.nextStub >= kStubAreaEnd) return FarPtr{};  // out of stubs: a null handler
   FarPtr at{kRomSegment, t.nextStub++};
   BindNative(at, std::move(handler), std::move(name));
@@ -108,16 +96,14 @@ FarPtr AllocateNativeStub(NativeHandler handler, std::string name) {
 
 void BindNative(FarPtr at, NativeHandler handler, std::string name) {
   uint32_t a = Linear(at);
-  TheMachine().memory.bytes[a] = kIretOpcode;
-  Natives().entries[a] = NativeEntry{std::move(handler), std::move(name)};
+  *MemoryAt(a) = kIretOpcode;
+  TheNatives().entries[a] = NativeEntry{std::move(handler), std::move(name)};
 }
 
-void UnbindNative(FarPtr at) { Natives().entries.erase(Linear(at)); }
-
-bool IsNative(FarPtr at) { return Natives().entries.count(Linear(at)) != 0; }
+bool IsNative(FarPtr at) { return TheNatives().entries.count(Linear(at)) != 0; }
 
 void CallFar(FarPtr target, Regs& regs) {
-  NativeTable& t = Natives();
+  NativeTable& t = TheNatives();
   auto it = t.entries.find(Linear(target));
   if (it == t.entries.end()) return;  // a bare IRET or RETF
   // Copy: the handler may rebind its own address.
@@ -126,26 +112,30 @@ void CallFar(FarPtr target, Regs& regs) {
 }
 
 void CallInterrupt(uint8_t number, Regs& regs) {
-  Machine& m = TheMachine();
-  bool saved = m.interruptFlag;
+  CpuState& cpu = TheCpu();
+  bool saved = cpu.interruptFlag;
   {
     // INT clears IF for the handler; IRET restores the caller's flag.
-    InterruptFrame frame(m, /*delivering=*/false);
+    InterruptFrame frame(cpu, /*delivering=*/false);
     CallFar(GetVector(number), regs);
   }
-  if (saved && !m.delivering) DeliveryPoint();
+  if (saved && !cpu.delivering) DeliveryPoint();
 }
 
 void DeliveryPoint() {
-  Machine& m = TheMachine();
+  CpuState& cpu = TheCpu();
   // Events that fell due while the host was away are run one at a time, with
   // the interrupts they raise taken in between, as the CPU would have taken
   // them while the time passed: a UART without a FIFO keeps up.
   while (RunNextDueEvent()) {
-    if (m.interruptFlag && !m.delivering) DeliverPendingIrqs(m);
+    if (cpu.interruptFlag && !cpu.delivering) DeliverPendingIrqs(cpu);
   }
-  for (size_t i = 0; i < m.deliveryHooks.size(); ++i) m.deliveryHooks[i]();
-  if (m.interruptFlag && !m.delivering) DeliverPendingIrqs(m);
+  for (size_t i = 0; i < cpu.deliveryHooks.size(); ++i) cpu.deliveryHooks[i]();
+  if (cpu.interruptFlag && !cpu.delivering) DeliverPendingIrqs(cpu);
+}
+
+void AddDeliveryHook(std::function<void()> hook) {
+  TheCpu().deliveryHooks.push_back(std::move(hook));
 }
 
 }  // namespace pc

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "pc/core/current_part.h"
 #include "pc/core/memory.h"
 #include "pc/core/regs.h"
 
@@ -12,12 +15,46 @@ namespace pc {
 
 using NativeHandler = std::function<void(Regs&)>;
 
+// What the CPU keeps of interrupts.
+struct CpuState {
+  bool interruptFlag = true;
+  // A hardware interrupt's handler runs: no other is taken until its IRET.
+  bool delivering = false;
+  // Hardware interrupts taken so far (the idle point looks at the count).
+  uint64_t interruptsDelivered = 0;
+  // Run at every delivery point (host input waiting to enter a device...).
+  std::vector<std::function<void()>> deliveryHooks;
+};
+// The current machine's CPU.
+inline CpuState& TheCpu() { return Current<CpuState>(); }
+
+// Native stubs live in the ROM segment from here up, one byte each.
+constexpr uint16_t kStubAreaStart = 0x1000;
+constexpr uint16_t kStubAreaEnd = 0xE000;
+
+struct NativeEntry {
+  NativeHandler handler;
+  std::string name;
+};
+// The native routines, by linear address of their stubs.
+struct NativeTable {
+  std::unordered_map<uint32_t, NativeEntry> entries;
+  uint16_t nextStub = kStubAreaStart;
+};
+inline NativeTable& TheNatives() { return Current<NativeTable>(); }
+
+// The vector table as the machine starts: every vector at one IRET in ROM,
+// the hardware interrupts at a handler that acknowledges them.
+void InstallVectorTable();
+
 // The CPU's interrupt flag. Enabling is a delivery point: a pending IRQ is
 // taken at once.
 bool InterruptsEnabled();
 void DisableInterrupts();
 void EnableInterrupts();
 void SetInterruptFlag(bool enabled);
+// True while a hardware interrupt's handler runs.
+bool InInterruptHandler();
 
 // "Save the flag, disable, restore the saved flag" for work that must not be
 // interrupted.
@@ -44,7 +81,6 @@ FarPtr AllocateNativeStub(NativeHandler handler, std::string name = {});
 // Binds a native routine to a chosen address (for drivers whose segment is
 // looked at, such as an expanded-memory manager's header).
 void BindNative(FarPtr at, NativeHandler handler, std::string name = {});
-void UnbindNative(FarPtr at);
 bool IsNative(FarPtr at);
 
 // INT n: dispatches through the vector table. A vector that points at no
@@ -59,5 +95,7 @@ inline void MsDos(Regs& regs) { CallInterrupt(0x21, regs); }
 // A delivery point: due device events run, host events are taken in, and
 // if interrupts are enabled every pending unmasked IRQ is delivered.
 void DeliveryPoint();
+// Adds work to every delivery point.
+void AddDeliveryHook(std::function<void()> hook);
 
 }  // namespace pc

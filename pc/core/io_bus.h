@@ -1,6 +1,9 @@
 // The I/O port bus: devices answer for ranges of port addresses.
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "pc/core/current_part.h"
 
 namespace pc {
 
@@ -12,6 +15,15 @@ class IoDevice {
   virtual void WritePort(uint16_t port, uint8_t value) = 0;
 };
 
+constexpr uint32_t kIoPorts = 0x10000;
+
+// Which device answers at each port address.
+struct IoBus {
+  std::vector<IoDevice*> ports = std::vector<IoDevice*>(kIoPorts, nullptr);
+};
+// The current machine's bus.
+inline IoBus& TheIoBus() { return Current<IoBus>(); }
+
 // Nothing at an address: a floating ISA bus reads all ones.
 constexpr uint8_t kFloatingBus = 0xFF;
 
@@ -22,7 +34,5 @@ void DetachIo(uint16_t first, uint16_t count);
 // for the idle detector.
 uint8_t InPort(uint16_t port);
 void OutPort(uint16_t port, uint8_t value);
-uint16_t InPortWord(uint16_t port);
-void OutPortWord(uint16_t port, uint16_t value);
 
 }  // namespace pc

@@ -1,9 +1,9 @@
 // The emulated PC: one global machine, as the real PC is one; tests build a
-// fresh one with ResetMachine.
+// fresh one with ResetMachine. The machine is its parts, each of which keeps
+// its own state and is reached through its own header.
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +15,7 @@
 #include "pc/core/io_bus.h"
 #include "pc/core/memory.h"
 #include "pc/core/pic.h"
+#include "pc/core/scheduler.h"
 
 namespace pc {
 
@@ -46,41 +47,22 @@ struct MachineConfig {
   std::function<void(std::string_view line)> logLine;
 };
 
-// State a subsystem keeps in the machine. Each kind has one slot.
+// State a subsystem above the core keeps in the machine. Each kind has one
+// slot.
 struct MachinePart {
   virtual ~MachinePart() = default;
 };
 
 struct Machine {
-  Memory memory;
   MachineConfig config;
-  bool interruptFlag = true;
-  std::vector<IoDevice*> ports = std::vector<IoDevice*>(0x10000, nullptr);
+  Memory memory;
+  CpuState cpu;
+  NativeTable natives;
+  IoBus io;
   PicPair pic;
-
-  // Clock.
-  int64_t manualNs = 0;
-  int64_t hostStartNs = 0;   // host steady clock at start (real mode)
-  int64_t startLocalNs = 0;  // local time at machine start
-  int64_t lastTickDay = 0;   // local day of the last tick sync, for the midnight flag
-
-  // Idle detection.
-  int pollsWithoutProgress = 0;
-  // Hardware interrupts taken, and how many had been taken when the last idle
-  // wait ended: an interrupt since then may have brought what the program
-  // waits for, so the next idle point looks without waiting.
-  uint64_t interruptsDelivered = 0;
-  uint64_t interruptsAtLastIdle = 0;
-  HostBridge* host = nullptr;
-  bool delivering = false;
-
-  // Run at every delivery point (host input waiting to enter a device...).
-  std::vector<std::function<void()>> deliveryHooks;
-  // Run at every idle point, before waiting (the key script feeder...).
-  std::vector<std::function<void()>> idleHooks;
-  // Earliest time an idle hook wants to be called again.
-  std::vector<std::function<int64_t()>> deadlineSources;
-
+  ClockState clock;
+  Scheduler scheduler;
+  IdleState idle;
   std::vector<std::unique_ptr<MachinePart>> parts;
 
   Machine() = default;

@@ -1,46 +1,41 @@
 #include "pc/core/memory.h"
 
-#include "pc/core/clock.h"
-#include "pc/core/idle.h"
-#include "pc/core/machine.h"
-
 namespace pc {
 
 namespace {
 
-constexpr uint32_t kBiosDataStart = 0x400;
-constexpr uint32_t kBiosDataSize = 0x100;
-
-// The BIOS keeps the tick at 0040:006C; bring it up to date before a program
-// looks at the data area, and count the look as a poll.
-inline void WatchRead(uint32_t linear) {
-  if (linear - kBiosDataStart < kBiosDataSize) {
-    SyncBiosTick();
-    NotePoll();
+// Calls the watch of each watched range that the size bytes from a touch.
+inline void BeforeRead(uint32_t a, uint32_t size, MemoryRead kind) {
+  for (const ReadWatch& w : TheMemory().watches) {
+    if (a - w.first < w.size || w.first - a < size) w.beforeRead(kind);
   }
 }
 
 }  // namespace
 
+void WatchReads(uint32_t firstLinear, uint32_t size, void (*beforeRead)(MemoryRead kind)) {
+  TheMemory().watches.push_back(ReadWatch{firstLinear & kAddressMask, size, beforeRead});
+}
+
 uint8_t PeekByte(uint16_t segment, uint16_t offset) {
   uint32_t a = Linear(segment, offset);
-  WatchRead(a);
-  return TheMachine().memory.bytes[a];
+  BeforeRead(a, 1, MemoryRead::kTyped);
+  return TheMemory().bytes[a];
 }
 
 uint16_t PeekWord(uint16_t segment, uint16_t offset) {
   uint32_t a = Linear(segment, offset);
-  WatchRead(a);
-  const uint8_t* m = TheMachine().memory.bytes;
-  return uint16_t(m[a] | (m[(a + 1) & kAddressMask] << 8));
+  BeforeRead(a, 2, MemoryRead::kTyped);
+  const uint8_t* m = TheMemory().bytes;
+  return uint16_t(m[a] | m[(a + 1) & kAddressMask] << 8);
 }
 
 uint32_t PeekDword(uint16_t segment, uint16_t offset) {
   uint32_t a = Linear(segment, offset);
-  WatchRead(a);
-  const uint8_t* m = TheMachine().memory.bytes;
+  BeforeRead(a, 4, MemoryRead::kTyped);
+  const uint8_t* m = TheMemory().bytes;
   uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | m[(a + i) & kAddressMask];
+  for (uint32_t i = 4; i-- > 0;) v = v << 8 | m[(a + i) & kAddressMask];
   return v;
 }
 
@@ -49,20 +44,20 @@ FarPtr PeekFarPtr(uint16_t segment, uint16_t offset) {
 }
 
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
-  TheMachine().memory.bytes[Linear(segment, offset)] = value;
+  TheMemory().bytes[Linear(segment, offset)] = value;
 }
 
 void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
   uint32_t a = Linear(segment, offset);
-  uint8_t* m = TheMachine().memory.bytes;
-  m[a] = value & 0xFF;
-  m[(a + 1) & kAddressMask] = value >> 8;
+  uint8_t* m = TheMemory().bytes;
+  m[a] = uint8_t(value & 0xFF);
+  m[(a + 1) & kAddressMask] = uint8_t(value >> 8);
 }
 
 void PokeDword(uint16_t segment, uint16_t offset, uint32_t value) {
   uint32_t a = Linear(segment, offset);
-  uint8_t* m = TheMachine().memory.bytes;
-  for (int i = 0; i < 4; ++i) m[(a + i) & kAddressMask] = (value >> (8 * i)) & 0xFF;
+  uint8_t* m = TheMemory().bytes;
+  for (uint32_t i = 0; i < 4; ++i) m[(a + i) & kAddressMask] = uint8_t(value >> (8 * i));
 }
 
 void PokeFarPtr(uint16_t segment, uint16_t offset, FarPtr value) {
@@ -72,15 +67,15 @@ void PokeFarPtr(uint16_t segment, uint16_t offset, FarPtr value) {
 
 void CopyToMemory(uint16_t segment, uint16_t offset, const void* data, uint32_t size) {
   uint32_t a = Linear(segment, offset);
-  uint8_t* m = TheMachine().memory.bytes;
+  uint8_t* m = TheMemory().bytes;
   const uint8_t* src = static_cast<const uint8_t*>(data);
   for (uint32_t i = 0; i < size; ++i) m[(a + i) & kAddressMask] = src[i];
 }
 
 void CopyFromMemory(uint16_t segment, uint16_t offset, void* data, uint32_t size) {
   uint32_t a = Linear(segment, offset);
-  if (a - kBiosDataStart < kBiosDataSize) SyncBiosTick();
-  const uint8_t* m = TheMachine().memory.bytes;
+  BeforeRead(a, size, MemoryRead::kCopy);
+  const uint8_t* m = TheMemory().bytes;
   uint8_t* dst = static_cast<uint8_t*>(data);
   for (uint32_t i = 0; i < size; ++i) dst[i] = m[(a + i) & kAddressMask];
 }

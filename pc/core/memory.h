@@ -1,7 +1,9 @@
 // The first megabyte of the emulated PC, addressed segment:offset.
 #pragma once
 #include <cstdint>
-#include <cstring>
+#include <vector>
+
+#include "pc/core/current_part.h"
 
 namespace pc {
 
@@ -27,21 +29,35 @@ constexpr uint16_t kRomSegment = 0xF000;
 constexpr uint16_t kColourTextSegment = 0xB800;
 constexpr uint16_t kMonoTextSegment = 0xB000;
 
+// How the program reads watched memory: a typed read is a look at a value
+// (a poll, when it repeats); a block copy moves data.
+enum class MemoryRead { kTyped, kCopy };
+
+// A range of memory whose owner brings it up to date only when the program
+// reads it (the BIOS's tick count): the owner is called before each read
+// that touches the range.
+struct ReadWatch {
+  uint32_t first = 0;  // linear address
+  uint32_t size = 0;
+  void (*beforeRead)(MemoryRead kind) = nullptr;
+};
+
 struct Memory {
   uint8_t bytes[kMemorySize];
+  std::vector<ReadWatch> watches;
 };
 
 // The memory of the current machine.
-extern uint8_t* g_memoryBase;
-uint8_t* BuildDefaultMemory();
-// Raw access by linear address, for block copies and the machine's own
-// devices (no poll is counted). The caller keeps within 1 MiB.
-inline uint8_t* MemoryAt(uint32_t linear) {
-  return (g_memoryBase ? g_memoryBase : BuildDefaultMemory()) + (linear & kAddressMask);
-}
+inline Memory& TheMemory() { return Current<Memory>(); }
 
-// Typed access. Reads inside the BIOS data area bring it up to date first
-// (the tick count), and count as a poll for the idle detector.
+// Raw access by linear address, for block copies and the machine's own
+// devices (no watch is called). The caller keeps within 1 MiB.
+inline uint8_t* MemoryAt(uint32_t linear) { return TheMemory().bytes + (linear & kAddressMask); }
+
+// Registers a watch on size bytes from a linear address.
+void WatchReads(uint32_t firstLinear, uint32_t size, void (*beforeRead)(MemoryRead kind));
+
+// Typed access. Reads of a watched range call its watch first.
 uint8_t PeekByte(uint16_t segment, uint16_t offset);
 uint16_t PeekWord(uint16_t segment, uint16_t offset);
 uint32_t PeekDword(uint16_t segment, uint16_t offset);

@@ -1,7 +1,5 @@
 #include "pc/core/pic.h"
 
-#include "pc/core/machine.h"
-
 namespace pc {
 
 namespace {
@@ -11,37 +9,69 @@ namespace {
 constexpr uint8_t kIcw1 = 0x10;
 constexpr uint8_t kIcw1NeedIcw4 = 0x01;
 constexpr uint8_t kIcw1Single = 0x02;
+constexpr uint8_t kIcw2VectorMask = 0xF8;
+constexpr uint8_t kIcw4AutoEoi = 0x02;
 constexpr uint8_t kOcw3 = 0x08;
 constexpr uint8_t kOcw3ReadRegister = 0x02;  // bit 1: bit 0 picks IRR (0) or ISR (1)
-constexpr uint8_t kIcw4AutoEoi = 0x02;
-// OCW2 commands in bits 7-5.
+constexpr uint8_t kOcw3ReadIsr = 0x01;
+// OCW2 commands in bits 7-5, the level of a specific one in bits 2-0.
+constexpr int kOcw2CommandShift = 5;
+constexpr uint8_t kOcw2LevelMask = 0x07;
 constexpr uint8_t kOcw2NonSpecificEoi = 1;
 constexpr uint8_t kOcw2SpecificEoi = 3;
 constexpr uint8_t kOcw2RotateNonSpecificEoi = 5;
 constexpr uint8_t kOcw2RotateSpecificEoi = 7;
 
+// Port address bits: A7 picks the slave (A0h/A1h), A0 the data port.
+constexpr uint16_t kSlavePortBit = 0x80;
+constexpr uint16_t kDataPortBit = 0x01;
+
+constexpr int kInputs = 8;
+constexpr int kIrqs = 2 * kInputs;
+
+constexpr uint8_t Bit(int input) { return uint8_t(1u << input); }
+
 // Fully nested mode: IR0 has the highest priority, and a request waits while
 // one of higher or equal priority is in service.
 int HighestRequest(const Pic8259& p) {
-  uint8_t req = p.irr & ~p.imr;
-  for (int i = 0; i < 8; ++i) {
-    if (p.isr & (1 << i)) return -1;
-    if (req & (1 << i)) return i;
+  uint8_t req = uint8_t(p.irr & ~p.imr);
+  for (int i = 0; i < kInputs; ++i) {
+    if (p.isr & Bit(i)) return -1;
+    if (req & Bit(i)) return i;
   }
   return -1;
 }
 
+// One input of one chip: a rising edge latches a request. A request
+// withdrawn before it was acknowledged is dropped, rather than turning into
+// a spurious IRQ 7.
+void SetInput(Pic8259& p, int input, bool level) {
+  uint8_t bit = Bit(input);
+  if (level && !(p.lines & bit)) p.irr |= bit;
+  if (level) {
+    p.lines |= bit;
+  } else {
+    p.irr &= uint8_t(~bit);
+    p.lines &= uint8_t(~bit);
+  }
+}
+
+void TakeIntoService(Pic8259& p, int input) {
+  p.irr &= uint8_t(~Bit(input));
+  if (!p.autoEoi) p.isr |= Bit(input);
+}
+
 void EndOfInterrupt(Pic8259& p, uint8_t ocw2) {
-  uint8_t command = ocw2 >> 5;
+  int command = ocw2 >> kOcw2CommandShift;
   if (command == kOcw2NonSpecificEoi || command == kOcw2RotateNonSpecificEoi) {
-    for (int i = 0; i < 8; ++i) {
-      if (p.isr & (1 << i)) {
-        p.isr &= ~(1 << i);
+    for (int i = 0; i < kInputs; ++i) {
+      if (p.isr & Bit(i)) {
+        p.isr &= uint8_t(~Bit(i));
         return;
       }
     }
   } else if (command == kOcw2SpecificEoi || command == kOcw2RotateSpecificEoi) {
-    p.isr &= ~(1 << (ocw2 & 7));
+    p.isr &= uint8_t(~Bit(ocw2 & kOcw2LevelMask));
   }
   // Priority rotation and set-priority commands are not modelled: the BIOS
   // and the drivers here use fixed priorities.
@@ -56,29 +86,34 @@ void WriteCommand(Pic8259& p, uint8_t v) {
     p.autoEoi = false;
     p.expectIcw4 = v & kIcw1NeedIcw4;
     p.singleMode = v & kIcw1Single;
-    p.initStep = 2;
+    p.init = PicInit::kAwaitIcw2;
   } else if (v & kOcw3) {
-    if (v & kOcw3ReadRegister) p.readIsr = v & 1;
+    if (v & kOcw3ReadRegister) p.readIsr = v & kOcw3ReadIsr;
   } else {
     EndOfInterrupt(p, v);
   }
 }
 
+PicInit AfterCascadeWord(const Pic8259& p) {
+  return p.expectIcw4 ? PicInit::kAwaitIcw4 : PicInit::kReady;
+}
+
 void WriteData(Pic8259& p, uint8_t v) {
-  switch (p.initStep) {
-    case 2:  // ICW2: vector base
-      p.vectorBase = v & 0xF8;
-      p.initStep = p.singleMode ? (p.expectIcw4 ? 4 : 0) : 3;
+  switch (p.init) {
+    case PicInit::kAwaitIcw2:
+      p.vectorBase = v & kIcw2VectorMask;
+      p.init = p.singleMode ? AfterCascadeWord(p) : PicInit::kAwaitIcw3;
       break;
-    case 3:  // ICW3: cascade wiring, fixed on a PC
-      p.initStep = p.expectIcw4 ? 4 : 0;
+    case PicInit::kAwaitIcw3:  // the cascade wiring, fixed on a PC
+      p.init = AfterCascadeWord(p);
       break;
-    case 4:  // ICW4
+    case PicInit::kAwaitIcw4:
       p.autoEoi = v & kIcw4AutoEoi;
-      p.initStep = 0;
+      p.init = PicInit::kReady;
       break;
-    default:  // OCW1
+    case PicInit::kReady:  // OCW1
       p.imr = v;
+      break;
   }
 }
 
@@ -94,84 +129,60 @@ PicPair::PicPair() {
 }
 
 uint8_t PicPair::ReadPort(uint16_t port) {
-  Pic8259& p = (port & 0x80) ? slave : master;
-  if (port & 1) return p.imr;
+  Pic8259& p = (port & kSlavePortBit) ? slave : master;
+  if (port & kDataPortBit) return p.imr;
   return p.readIsr ? p.isr : p.irr;
 }
 
 void PicPair::WritePort(uint16_t port, uint8_t value) {
-  Pic8259& p = (port & 0x80) ? slave : master;
-  if (port & 1)
+  Pic8259& p = (port & kSlavePortBit) ? slave : master;
+  if (port & kDataPortBit) {
     WriteData(p, value);
-  else
+  } else {
     WriteCommand(p, value);
-  UpdateCascade();
+  }
+  UpdateOutputs();
 }
 
 void PicPair::SetIrqLevel(int irq, bool level) {
-  if (irq < 0 || irq > 15) return;
-  Pic8259& p = irq < 8 ? master : slave;
-  uint8_t bit = uint8_t(1 << (irq & 7));
-  if (level && !(p.lines & bit)) p.irr |= bit;  // rising edge latches
-  // A request withdrawn before it was acknowledged is dropped, rather than
-  // turning into a spurious IRQ 7.
-  if (!level) p.irr &= ~bit;
-  p.lines = level ? (p.lines | bit) : (p.lines & ~bit);
-  if (irq >= 8) UpdateCascade();
+  if (irq < 0 || irq >= kIrqs) return;
+  SetInput(irq < kInputs ? master : slave, irq % kInputs, level);
+  UpdateOutputs();
 }
 
-void PicPair::UpdateCascade() {
-  bool slaveOut = HighestRequest(slave) >= 0;
-  uint8_t bit = 1 << kCascadeIrq;
-  if (slaveOut && !(master.lines & bit)) master.irr |= bit;
-  if (!slaveOut) master.irr &= ~bit;
-  master.lines = slaveOut ? (master.lines | bit) : (master.lines & ~bit);
-}
-
-int PicPair::PendingVector() const {
-  int m = HighestRequest(master);
-  if (m < 0) return -1;
-  if (m == kCascadeIrq) {
-    int s = HighestRequest(slave);
-    return s < 0 ? -1 : slave.vectorBase + s;
-  }
-  return master.vectorBase + m;
+void PicPair::UpdateOutputs() {
+  slave.output = HighestRequest(slave) >= 0;
+  SetInput(master, kCascadeIrq, slave.output);
+  master.output = HighestRequest(master) >= 0;
 }
 
 int PicPair::Acknowledge() {
   int m = HighestRequest(master);
   if (m < 0) return -1;
-  uint8_t mbit = uint8_t(1 << m);
+  int vector = master.vectorBase + m;
   if (m == kCascadeIrq) {
+    // The master's cascade input is taken by the slave: it names the vector.
     int s = HighestRequest(slave);
-    if (s < 0) {
-      master.irr &= ~mbit;
-      return -1;
-    }
-    uint8_t sbit = uint8_t(1 << s);
-    slave.irr &= ~sbit;
-    if (!slave.autoEoi) slave.isr |= sbit;
-    master.irr &= ~mbit;
-    if (!master.autoEoi) master.isr |= mbit;
-    UpdateCascade();
-    return slave.vectorBase + s;
+    if (s < 0) return -1;  // cannot be: the input follows the slave's output
+    TakeIntoService(slave, s);
+    vector = slave.vectorBase + s;
   }
-  master.irr &= ~mbit;
-  if (!master.autoEoi) master.isr |= mbit;
-  return master.vectorBase + m;
+  TakeIntoService(master, m);
+  UpdateOutputs();
+  return vector;
 }
 
 void IrqLine::Connect(int irq) {
   if (irq_ == irq) return;
-  if (level_) TheMachine().pic.SetIrqLevel(irq_, false);
+  if (level_) ThePicPair().SetIrqLevel(irq_, false);
   irq_ = irq;
-  if (level_) TheMachine().pic.SetIrqLevel(irq_, true);
+  if (level_) ThePicPair().SetIrqLevel(irq_, true);
 }
 
 void IrqLine::Set(bool level) {
   if (level == level_) return;
   level_ = level;
-  TheMachine().pic.SetIrqLevel(irq_, level);
+  ThePicPair().SetIrqLevel(irq_, level);
 }
 
 }  // namespace pc

@@ -1,12 +1,22 @@
 // The two 8259A interrupt controllers of an AT: master at 20h/21h, slave at
-// A0h/A1h cascaded into the master's IRQ 2. Edge triggered, as the BIOS
-// programs them.
+// A0h/A1h, the slave's output wired to the master's IRQ 2 input. Edge
+// triggered, as the BIOS programs them.
 #pragma once
 #include <cstdint>
 
+#include "pc/core/current_part.h"
 #include "pc/core/io_bus.h"
 
 namespace pc {
+
+// Where the initialisation sequence stands: ICW1 on the command port
+// starts it, ICW2 to ICW4 follow on the data port.
+enum class PicInit : uint8_t {
+  kReady,      // operational: the data port is the mask (OCW1)
+  kAwaitIcw2,  // the vector base
+  kAwaitIcw3,  // the cascade wiring (not in single mode)
+  kAwaitIcw4,  // the mode (when ICW1 asked for it)
+};
 
 struct Pic8259 {
   uint8_t irr = 0;         // requests latched on a rising edge
@@ -14,11 +24,12 @@ struct Pic8259 {
   uint8_t imr = 0xFF;      // mask
   uint8_t lines = 0;       // current input levels, for edge detection
   uint8_t vectorBase = 0;  // ICW2
-  uint8_t initStep = 0;    // 0: operational; 2..4: expecting ICW2..ICW4
+  PicInit init = PicInit::kReady;
   bool expectIcw4 = false;
   bool singleMode = false;
   bool autoEoi = false;
   bool readIsr = false;  // OCW3 chose the ISR for reads of the command port
+  bool output = false;   // the INT pin: a request the chip would present
 };
 
 class PicPair : public IoDevice {
@@ -29,21 +40,28 @@ class PicPair : public IoDevice {
 
   // IRQ 0-15 input level.
   void SetIrqLevel(int irq, bool level);
-  // Highest-priority interrupt the master would present to the CPU, or -1.
-  int PendingVector() const;
-  // INTA: takes the pending interrupt into service; returns its vector or -1.
+  // The master's INT pin, the CPU's interrupt request line.
+  bool output() const { return master.output; }
+  // INTA: takes the presented interrupt into service; returns its vector,
+  // or -1 when none is presented.
   int Acknowledge();
 
   Pic8259 master, slave;
 
  private:
-  void UpdateCascade();
+  // Recomputes both outputs after a change of either chip's state: the
+  // slave's output is the master's IRQ 2 input.
+  void UpdateOutputs();
 };
+
+// The current machine's pair.
+inline PicPair& ThePicPair() { return Current<PicPair>(); }
 
 constexpr uint16_t kPicMasterCommand = 0x20;
 constexpr uint16_t kPicMasterData = 0x21;
 constexpr uint16_t kPicSlaveCommand = 0xA0;
 constexpr uint16_t kPicSlaveData = 0xA1;
+constexpr uint16_t kPicPortsPerChip = 2;  // command, data
 constexpr int kCascadeIrq = 2;
 
 // An interrupt request line a device drives. The device decides its level

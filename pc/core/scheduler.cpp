@@ -1,31 +1,11 @@
 #include "pc/core/scheduler.h"
 
-#include <map>
-
 #include "pc/core/clock.h"
-#include "pc/core/machine.h"
 
 namespace pc {
 
-namespace {
-
-struct SchedulerState : MachinePart {
-  // Ordered by time, then by the order of scheduling.
-  std::map<std::pair<int64_t, EventId>, std::function<void()>> events;
-  std::map<EventId, int64_t> whenById;
-  EventId nextId = 1;
-};
-
-SchedulerState& State() {
-  SchedulerState* s = FindMachinePart<SchedulerState>();
-  if (!s) s = &InstallMachinePart(std::make_unique<SchedulerState>());
-  return *s;
-}
-
-}  // namespace
-
 EventId ScheduleAt(int64_t whenNs, std::function<void()> action) {
-  SchedulerState& s = State();
+  Scheduler& s = TheScheduler();
   EventId id = s.nextId++;
   s.events.emplace(std::make_pair(whenNs, id), std::move(action));
   s.whenById[id] = whenNs;
@@ -37,7 +17,7 @@ EventId ScheduleAfter(int64_t delayNs, std::function<void()> action) {
 }
 
 void CancelEvent(EventId id) {
-  SchedulerState& s = State();
+  Scheduler& s = TheScheduler();
   auto it = s.whenById.find(id);
   if (it == s.whenById.end()) return;
   s.events.erase(std::make_pair(it->second, id));
@@ -45,7 +25,7 @@ void CancelEvent(EventId id) {
 }
 
 void RunDueEvents() {
-  SchedulerState& s = State();
+  Scheduler& s = TheScheduler();
   if (s.events.empty()) return;
   int64_t now = MachineNowNs();
   // An action may schedule or cancel events: take each one out before it runs.
@@ -57,7 +37,7 @@ void RunDueEvents() {
 }
 
 bool RunNextDueEvent() {
-  SchedulerState& s = State();
+  Scheduler& s = TheScheduler();
   if (s.events.empty() || s.events.begin()->first.first > MachineNowNs()) return false;
   auto node = s.events.extract(s.events.begin());
   s.whenById.erase(node.key().second);
@@ -66,7 +46,7 @@ bool RunNextDueEvent() {
 }
 
 int64_t NextEventNs() {
-  SchedulerState& s = State();
+  Scheduler& s = TheScheduler();
   return s.events.empty() ? kNoDeadline : s.events.begin()->first.first;
 }
 

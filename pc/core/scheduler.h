@@ -3,11 +3,24 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <utility>
+
+#include "pc/core/current_part.h"
 
 namespace pc {
 
 using EventId = uint64_t;
 constexpr int64_t kNoDeadline = INT64_MAX;
+
+struct Scheduler {
+  // Ordered by time, then by the order of scheduling.
+  std::map<std::pair<int64_t, EventId>, std::function<void()>> events;
+  std::map<EventId, int64_t> whenById;
+  EventId nextId = 1;
+};
+// The current machine's events.
+inline Scheduler& TheScheduler() { return Current<Scheduler>(); }
 
 EventId ScheduleAt(int64_t whenNs, std::function<void()> action);
 EventId ScheduleAfter(int64_t delayNs, std::function<void()> action);

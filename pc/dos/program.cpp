@@ -217,7 +217,7 @@ void EndProgram(uint8_t exitCode, uint8_t terminationType) {
   dos.returnCode = uint16_t((terminationType << 8) | exitCode);
   // The end returns to the parent, which runs with interrupts enabled; the
   // throw passes by the interrupt entry that would have restored the flag.
-  TheMachine().interruptFlag = true;
+  TheCpu().interruptFlag = true;
   throw ProgramExit{exitCode};
 }
 

@@ -21,9 +21,9 @@ const HostTraps* g_traps = nullptr;
 
 void ReturnToMainLine() {
   if (!MachineExists()) return;
-  Machine& m = TheMachine();
-  m.delivering = false;
-  m.interruptFlag = true;
+  CpuState& cpu = TheCpu();
+  cpu.delivering = false;
+  cpu.interruptFlag = true;
 }
 
 void RaiseUnwound(int code, ExitProcedure region) {

@@ -28,8 +28,8 @@ void ActOnStopRequest() {
     if (ProgramPhase() == Phase::kEnding) g_requestedLevel = kNoRequest;
     return;
   }
-  Machine& m = TheMachine();
-  if (!m.interruptFlag || m.delivering || std::uncaught_exceptions() > 0) return;
+  const CpuState& cpu = TheCpu();
+  if (!cpu.interruptFlag || cpu.delivering || std::uncaught_exceptions() > 0) return;
   int level = g_requestedLevel.exchange(kNoRequest);
   if (level != kNoRequest) Halt(level);
 }
@@ -41,7 +41,7 @@ void RequestStop(int level) { g_requestedLevel = level; }
 void InstallStopRequests() {
   if (!FindMachinePart<StopRequestHook>()) {
     InstallMachinePart(std::make_unique<StopRequestHook>());
-    TheMachine().deliveryHooks.push_back(ActOnStopRequest);
+    AddDeliveryHook(ActOnStopRequest);
   }
   g_requestedLevel = kNoRequest;
 }

@@ -1,10 +1,13 @@
-// A fresh machine on a manual clock for each test, with helpers that move
-// the BIOS tick count to a chosen value.
+// A fresh machine with its BIOS on a manual clock for each test, with
+// helpers that move the BIOS tick count to a chosen value.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include "pc/bios/bios.h"
+#include "pc/bios/bios_tick.h"
+#include "pc/bios/speaker_ports.h"
 #include "pc/core/clock.h"
 #include "pc/core/machine.h"
 
@@ -25,6 +28,7 @@ inline void ResetManualMachine(int64_t startLocalSeconds = kSomeMidnight + 12 * 
   config.clock.mode = pc::ClockMode::kManual;
   config.clock.startLocalSeconds = startLocalSeconds;
   pc::ResetMachine(config);
+  pc::InstallBios();
 }
 
 // Moves the manual clock to the start of the given tick of the current day

@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "doorkit/input/key_input.h"
 #include "doorkit/input/line_editor.h"
@@ -60,6 +62,36 @@ TEST_F(KeyWait, RemoteCursorSequencesBecomeKeyCodes) {
     EXPECT_TRUE(DoorSession.lastKeyRemote);
     EXPECT_TRUE(scriptedLine.incoming.empty());
   }
+}
+
+// After a caller's Esc the rest of a cursor sequence gets 50 ms of machine
+// time to arrive; what comes much later is keys of its own. A device event
+// every millisecond keeps the polls before the wait from idling to a tick.
+TEST_F(KeyWait, RestOfASequenceGetsFiftyMillisecondsToArrive) {
+  pc::EventId beat = 0;
+  std::function<void()> everyMs = [&] { beat = pc::ScheduleAfter(1'000'000, everyMs); };
+  everyMs();
+  struct Case {
+    int64_t restAfterNs;
+    std::vector<int> keys;
+  } cases[] = {
+      {1'000'000, {kKeyUp}},
+      {30'000'000, {kKeyUp}},
+      {120'000'000, {kKeyEsc, '[', 'A'}},
+  };
+  for (const Case& c : cases) {
+    scriptedLine.incoming.clear();
+    Arrive("\x1b");
+    int64_t start = pc::MachineNowNs();
+    pc::ScheduleAfter(c.restAfterNs, [] { Arrive("[A"); });
+    EXPECT_EQ(GetKey(), c.keys[0]) << c.restAfterNs;
+    if (c.keys[0] == kKeyEsc) {
+      EXPECT_GE(pc::MachineNowNs() - start, 50'000'000);
+      EXPECT_LT(pc::MachineNowNs() - start, 60'000'000);
+    }
+    for (size_t i = 1; i < c.keys.size(); ++i) EXPECT_EQ(GetKey(), c.keys[i]) << c.restAfterNs;
+  }
+  pc::CancelEvent(beat);
 }
 
 TEST_F(KeyWait, LocalExtendedKeysAreMappedAndTypeAheadDropped) {

@@ -315,7 +315,7 @@ TEST_F(RuntimeTest, AnEndInsideAnInterruptHandlerRunsTheChainWithInterruptsEnabl
   g_interruptsOnInChain = false;
   EXPECT_EQ(pc::RunProgram(HaltInsideInterruptHandlerNoted), 9);
   EXPECT_TRUE(g_interruptsOnInChain);
-  EXPECT_FALSE(pc::TheMachine().delivering);
+  EXPECT_FALSE(pc::TheCpu().delivering);
 }
 
 }  // namespace

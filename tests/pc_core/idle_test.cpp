@@ -1,0 +1,114 @@
+// The idle point and the poll detector: a program or an interrupt handler
+// that polls a device lets the machine's time pass, so that what it waits
+// for can happen.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pc/core/machine.h"
+
+namespace pc {
+namespace {
+
+constexpr uint16_t kStatusPort = 0x300;
+constexpr uint8_t kReadyBit = 0x01;
+constexpr uint8_t kIrq3Vector = 0x0B;
+constexpr uint8_t kIrq4Vector = 0x0C;
+constexpr uint8_t kEoi = 0x20;
+// Far more polls than the detector needs; a handler that reaches it waited
+// for nothing.
+constexpr int kPollLimit = 100 * kPollsBeforeIdle;
+
+// A status register whose ready bit a device event sets.
+struct StatusDevice : IoDevice {
+  uint8_t status = 0;
+  uint8_t ReadPort(uint16_t) override { return status; }
+  void WritePort(uint16_t, uint8_t) override {}
+};
+
+class IdleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MachineConfig c;
+    c.clock.mode = ClockMode::kManual;
+    ResetMachine(c);
+    AttachIo(kStatusPort, 1, &device);
+    OutPort(kPicMasterData, 0x00);
+  }
+  StatusDevice device;
+};
+
+TEST_F(IdleTest, PollsInsideAnInterruptHandlerLetTheClockRunWithoutInterrupts) {
+  struct Seen {
+    int polls = 0;
+    int64_t readyAtNs = -1;
+    bool flagInside = true;
+    std::vector<int> taken;
+  } seen;
+  // IRQ 4's handler polls the device until it is ready, as a driver waits
+  // for a transmitter; IRQ 3, of higher priority, is raised meanwhile.
+  SetVector(kIrq4Vector, AllocateNativeStub([&](Regs&) {
+              seen.taken.push_back(kIrq4Vector);
+              while ((InPort(kStatusPort) & kReadyBit) == 0 && seen.polls < kPollLimit) {
+                ++seen.polls;
+              }
+              seen.readyAtNs = MachineNowNs();
+              seen.flagInside = InterruptsEnabled();
+              ThePicPair().SetIrqLevel(4, false);
+              OutPort(kPicMasterCommand, kEoi);
+            }));
+  SetVector(kIrq3Vector, AllocateNativeStub([&](Regs&) {
+              seen.taken.push_back(kIrq3Vector);
+              ThePicPair().SetIrqLevel(3, false);
+              OutPort(kPicMasterCommand, kEoi);
+            }));
+  ScheduleAfter(1'000'000, [] { ThePicPair().SetIrqLevel(3, true); });
+  ScheduleAfter(2'000'000, [this] { device.status = kReadyBit; });
+
+  ThePicPair().SetIrqLevel(4, true);
+  DeliveryPoint();
+
+  EXPECT_LT(seen.polls, kPollLimit) << "the handler's polls never let the clock run";
+  EXPECT_EQ(seen.readyAtNs, 2'000'000);  // the clock jumped to the device's event
+  EXPECT_FALSE(seen.flagInside);
+  // IRQ 3 waited for the handler's return, although due and of higher
+  // priority.
+  EXPECT_EQ(seen.taken, (std::vector<int>{kIrq4Vector, kIrq3Vector}));
+  EXPECT_TRUE(InterruptsEnabled());
+}
+
+TEST_F(IdleTest, PollsOnTheMainLineIdleAfterTheirCount) {
+  ScheduleAfter(5'000'000, [this] { device.status = kReadyBit; });
+  int polls = 0;
+  while ((InPort(kStatusPort) & kReadyBit) == 0 && polls < kPollLimit) ++polls;
+  EXPECT_EQ(polls, kPollsBeforeIdle);  // one idle reached the event
+  EXPECT_EQ(MachineNowNs(), 5'000'000);
+}
+
+TEST_F(IdleTest, WaitUntilATimeEndsAlsoFromInsideTheIdlePoint) {
+  int64_t endedAt = -1;
+  // A device event that itself waits: it runs at the idle point's delivery
+  // point, where the idle cannot be entered again.
+  ScheduleAfter(1'000'000, [&] {
+    IdleUntil(MachineNowNs() + 3'000'000);
+    endedAt = MachineNowNs();
+  });
+  IdleUntil(10'000'000);
+  EXPECT_EQ(endedAt, 4'000'000);
+  EXPECT_EQ(MachineNowNs(), 10'000'000);
+}
+
+struct ProgramEnded {};
+
+// A program may end from inside the idle point (a stop request taken at its
+// delivery point); a later idle point still waits.
+TEST_F(IdleTest, IdleWorksAgainAfterTheProgramEndedFromInsideIt) {
+  ScheduleAfter(0, [] { throw ProgramEnded{}; });
+  EXPECT_THROW(MachineIdle(), ProgramEnded);
+  ScheduleAfter(2'000'000, [] {});
+  MachineIdle();
+  EXPECT_EQ(MachineNowNs(), 2'000'000);
+}
+
+}  // namespace
+}  // namespace pc
