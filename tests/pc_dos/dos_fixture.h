@@ -81,6 +81,44 @@ inline pc::Regs DosWithName(uint16_t ax, const std::string& name, uint16_t cx = 
   return Dos(ax, 0, cx, kNameOffset);
 }
 
+// Rename (56h) of the name at DS:DX to the name at ES:DI.
+inline pc::Regs Rename(const std::string& from, const std::string& to) {
+  PutString(kNameOffset, from);
+  PutString(kSecondNameOffset, to);
+  pc::Regs r;
+  r.ax = 0x5600;
+  r.ds = r.es = kScratchSegment;
+  r.dx = kNameOffset;
+  r.di = kSecondNameOffset;
+  pc::MsDos(r);
+  return r;
+}
+
+// A change that a read-only drive must refuse: the call (AX, CX) on the name
+// at DS:DX, with DI at a second name (for rename).
+struct RefusedChange {
+  const char* what;
+  uint16_t ax;
+  const char* name;
+  uint16_t cx;
+};
+
+// Each change fails with carry and AX = 5 (access denied).
+inline void ExpectEveryChangeRefused(const std::vector<RefusedChange>& changes) {
+  for (const RefusedChange& c : changes) {
+    PutString(kNameOffset, c.name);
+    pc::Regs r;
+    r.ax = c.ax;
+    r.cx = c.cx;
+    r.ds = r.es = kScratchSegment;
+    r.dx = kNameOffset;
+    r.di = kSecondNameOffset;
+    pc::MsDos(r);
+    EXPECT_TRUE(r.carry()) << c.what;
+    EXPECT_EQ(r.ax, 5) << c.what;
+  }
+}
+
 // Open (3Dh) with a mode; the handle, or -(error code).
 inline int Open(const std::string& name, uint8_t mode) {
   pc::Regs r = DosWithName(uint16_t(0x3D00 | mode), name);

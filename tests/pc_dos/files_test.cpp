@@ -224,14 +224,7 @@ TEST_F(FileTest, CreateNewAndCreateUnique) {
 
 TEST_F(FileTest, DeleteRenameAndReadOnlyAttribute) {
   WriteHostFile(folder / "a.txt", "A");
-  PutString(kNameOffset, "A.TXT");
-  PutString(kSecondNameOffset, "B.TXT");
-  pc::Regs r;
-  r.ax = 0x5600;
-  r.ds = r.es = kScratchSegment;
-  r.dx = kNameOffset;
-  r.di = kSecondNameOffset;
-  pc::MsDos(r);
+  pc::Regs r = Rename("A.TXT", "B.TXT");
   ASSERT_FALSE(r.carry()) << r.ax;
   EXPECT_EQ(ReadHostFile(folder / "B.TXT"), "A");
   EXPECT_FALSE(std::filesystem::exists(folder / "a.txt"));

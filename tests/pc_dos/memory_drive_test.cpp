@@ -26,14 +26,7 @@ TEST_F(MemoryDriveTest, FilesAndFoldersMadeThroughDosLandInTheDrive) {
   EXPECT_EQ(Read(h, 10), "other");
   Close(h);
 
-  PutString(kNameOffset, "DOORS\\WALL.DAT");
-  PutString(kSecondNameOffset, "DOORS\\RENAMED.DAT");
-  pc::Regs r;
-  r.ax = 0x5600;
-  r.ds = r.es = kScratchSegment;
-  r.dx = kNameOffset;
-  r.di = kSecondNameOffset;
-  pc::MsDos(r);
+  pc::Regs r = Rename("DOORS\\WALL.DAT", "DOORS\\RENAMED.DAT");
   ASSERT_FALSE(r.carry()) << r.ax;
   EXPECT_EQ(drive->FileBytes("Doors/Wall.Dat"), std::nullopt);
   EXPECT_EQ(drive->FileBytes("Doors/RENAMED.DAT"), "Hello, WALL!");

@@ -40,13 +40,7 @@ TEST_F(ReadOnlyDriveTest, WhatTheDriveBelowHoldsReadsAndShows) {
 
 TEST_F(ReadOnlyDriveTest, EveryChangeIsRefusedAndTheDriveBelowStaysAsItWas) {
   PutString(kSecondNameOffset, "Y:\\OTHER.SYS");
-  struct Case {
-    const char* what;
-    uint16_t ax;
-    const char* name;
-    uint16_t cx;
-  };
-  const Case cases[] = {
+  ExpectEveryChangeRefused({
       {"open for writing", 0x3D01, "Y:\\DOOR32.SYS", 0},
       {"open for reading and writing", 0x3D22, "Y:\\DOOR32.SYS", 0},
       {"create over a file", 0x3C00, "Y:\\DOOR32.SYS", 0},
@@ -58,19 +52,7 @@ TEST_F(ReadOnlyDriveTest, EveryChangeIsRefusedAndTheDriveBelowStaysAsItWas) {
       {"clear read-only", 0x4301, "Y:\\DOOR32.SYS", 0x20},
       {"make a folder", 0x3900, "Y:\\DOS", 0},
       {"remove a folder", 0x3A00, "Y:\\NODE1", 0},
-  };
-  for (const Case& c : cases) {
-    PutString(kNameOffset, c.name);
-    pc::Regs r;
-    r.ax = c.ax;
-    r.cx = c.cx;
-    r.ds = r.es = kScratchSegment;
-    r.dx = kNameOffset;
-    r.di = kSecondNameOffset;
-    pc::MsDos(r);
-    EXPECT_TRUE(r.carry()) << c.what;
-    EXPECT_EQ(r.ax, 5) << c.what;
-  }
+  });
   int h = Open("Y:\\DOOR32.SYS", 0x00);
   EXPECT_EQ(Write(h, "x"), -5);
   Close(h);

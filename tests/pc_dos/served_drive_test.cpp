@@ -61,13 +61,7 @@ TEST_F(ServedDriveTest, AMadeFileIsMadeAgainAtEachOpen) {
 
 TEST_F(ServedDriveTest, EveryChangeIsRefused) {
   PutString(kSecondNameOffset, "Z:\\OTHER.COM");
-  struct Case {
-    const char* what;
-    uint16_t ax;
-    const char* name;
-    uint16_t cx;
-  };
-  const Case cases[] = {
+  ExpectEveryChangeRefused({
       {"open for writing", 0x3D01, "Z:\\COMMAND.COM", 0},
       {"open for reading and writing", 0x3D02, "Z:\\COMMAND.COM", 0},
       {"create over a file", 0x3C00, "Z:\\COMMAND.COM", 0},
@@ -77,19 +71,7 @@ TEST_F(ServedDriveTest, EveryChangeIsRefused) {
       {"rename", 0x5600, "Z:\\COMMAND.COM", 0},
       {"clear read-only", 0x4301, "Z:\\COMMAND.COM", 0x20},
       {"make a folder", 0x3900, "Z:\\DOS", 0},
-  };
-  for (const Case& c : cases) {
-    PutString(kNameOffset, c.name);
-    pc::Regs r;
-    r.ax = c.ax;
-    r.cx = c.cx;
-    r.ds = r.es = kScratchSegment;
-    r.dx = kNameOffset;
-    r.di = kSecondNameOffset;
-    pc::MsDos(r);
-    EXPECT_TRUE(r.carry()) << c.what;
-    EXPECT_EQ(r.ax, 5) << c.what;
-  }
+  });
   int h = Open("Z:\\COMMAND.COM", 0x00);
   EXPECT_EQ(Write(h, "x"), -5);
   EXPECT_EQ(FindAll("Z:\\*.*").size(), 2u);
