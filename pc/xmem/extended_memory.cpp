@@ -110,7 +110,7 @@ std::optional<MoveEnd> ResolveEnd(ExtendedMemory& xms, uint16_t handle, uint32_t
     return MoveEnd{nullptr, linear};
   }
   XmsBlock* block = OpenBlock(xms, handle);
-  if (uint64_t(offset) + length > block->bytes.size()) return std::nullopt;
+  if (!block || uint64_t(offset) + length > block->bytes.size()) return std::nullopt;
   return MoveEnd{&block->bytes, offset};
 }
 
