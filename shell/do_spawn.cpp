@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pc/core/interrupts.h"
+#include "shell/expanded_extended.h"
 #include "shell/mcb_chain.h"
 #include "shell/redirect_std_handle.h"
 #include "shell/resident_code.h"
@@ -183,11 +184,16 @@ uint16_t SwapOut() {
       next.paragraphs = uint16_t(next.size + 1);
       next.following = uint16_t(current.following - 1);
     }
-    uint16_t written = WriteSwapFile(current, next);
+    uint16_t written = WriteSwapBlock(current, next);
     if (written != 0) return written;
     if (current.following == 0) break;
     current = next;
   }
+  if (swapSpace.record.method == kMethodEms) {
+    EmsMapPage0(swapSpace.record.handle, kEmsUnmap);
+    return 0;
+  }
+  if (swapSpace.record.method != kMethodFile) return 0;
   pc::Regs c;
   c.set_ah(kDosClose);
   c.bx = swapSpace.record.handle;

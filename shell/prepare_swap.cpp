@@ -2,6 +2,7 @@
 
 #include "pc/core/interrupts.h"
 #include "pc/runtime/transfer_area.h"
+#include "shell/expanded_extended.h"
 #include "shell/mcb_chain.h"
 #include "shell/resident_layout.h"
 #include "shell/swap_space.h"
@@ -26,6 +27,7 @@ constexpr uint16_t kNameOffset = 0;
 constexpr uint16_t kByteOffset = 0x100;
 // 5Ah adds a name of up to 12 characters and a NUL.
 constexpr size_t kUniqueNameRoom = 13;
+constexpr uint32_t kParagraphsPerKb = 64;
 
 pc::Regs Dos(pc::Regs r) {
   r.set_carry(true);
@@ -116,6 +118,28 @@ bool TryFile(uint16_t mode, const PString& path) {
   return true;
 }
 
+bool TryEms() {
+  uint16_t frame = EmsPageFrame();
+  if (frame == 0) return false;
+  uint32_t pages = (swapSpace.imageParagraphs + kParagraphsPerEmsPage - 1) / kParagraphsPerEmsPage;
+  uint16_t handle;
+  if (!EmsAllocate(uint16_t(pages), handle)) return false;
+  swapSpace.record.pageFrame = frame;
+  swapSpace.record.handle = handle;
+  return true;
+}
+
+bool TryXms() {
+  pc::FarPtr entry = XmsEntry();
+  if (entry.segment == 0 && entry.offset == 0) return false;
+  uint32_t kb = (swapSpace.imageParagraphs + kParagraphsPerKb - 1) / kParagraphsPerKb;
+  uint16_t handle;
+  if (!XmsAllocate(entry, uint16_t(kb), handle)) return false;
+  swapSpace.record.xmsEntry = entry;
+  swapSpace.record.handle = handle;
+  return true;
+}
+
 }  // namespace
 
 int PrepareSwap(uint16_t mode, const PString& path) {
@@ -149,6 +173,14 @@ int PrepareSwap(uint16_t mode, const PString& path) {
   }
   swapSpace.imageParagraphs = total;
 
+  const bool xmsFirst = (mode & kSwapXmsFirst) != 0;
+  for (int8_t method : {xmsFirst ? kMethodXms : kMethodEms, xmsFirst ? kMethodEms : kMethodXms}) {
+    bool allowed = (mode & (method == kMethodEms ? kSwapEms : kSwapXms)) != 0;
+    if (allowed && (method == kMethodEms ? TryEms() : TryXms())) {
+      record.method = method;
+      return method;
+    }
+  }
   if ((mode & kSwapFile) && TryFile(mode, path)) {
     record.method = kMethodFile;
     return kMethodFile;
@@ -158,6 +190,9 @@ int PrepareSwap(uint16_t mode, const PString& path) {
 }
 
 void ReleaseSwapSpace() {
+  if (swapSpace.record.method == kMethodEms) EmsRelease(swapSpace.record.handle);
+  if (swapSpace.record.method == kMethodXms)
+    XmsFree(swapSpace.record.xmsEntry, swapSpace.record.handle);
   if (swapSpace.record.method == kMethodFile) {
     CloseAndDelete(swapSpace.record.handle, swapSpace.record.swapPath);
     swapSpace.record.handle = kNoHandle;

@@ -1,10 +1,12 @@
 #include "shell/resident_code.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "pc/core/interrupts.h"
 #include "pc/core/machine.h"
 #include "pc/core/program_exit.h"
+#include "shell/expanded_extended.h"
 #include "shell/mcb_chain.h"
 #include "shell/recreate_block.h"
 #include "shell/resident_layout.h"
@@ -197,10 +199,73 @@ void ReadBackFile(pc::Regs& r) {
   DeleteSwapFile(psp);
 }
 
+// Maps the image's pages one after another into physical page 0 and copies
+// each block out of the frame.
+void ReadBackEms(pc::Regs& r) {
+  const uint16_t psp = r.ds;
+  const SwapRecord record = LoadSwapRecord(psp, kSwapRecord);
+  uint16_t page = 0;
+  uint32_t used = kEmsPageBytes;  // nothing mapped yet
+  auto fail = [&] {
+    EmsRelease(record.handle);
+    EndWith(kExitLostMemory);
+  };
+  auto copyOut = [&](uint16_t segment, uint16_t offset, uint32_t bytes) {
+    uint32_t to = (uint32_t(segment) << 4) + offset;
+    uint8_t piece[kFilePieceParagraphs];
+    while (bytes > 0) {
+      if (used == kEmsPageBytes) {
+        if (!EmsMapPage0(record.handle, page++)) fail();
+        used = 0;
+      }
+      uint32_t count = std::min({bytes, kEmsPageBytes - used, uint32_t(sizeof piece)});
+      pc::CopyFromMemory(record.pageFrame, uint16_t(used), piece, count);
+      pc::CopyToMemory(uint16_t(to >> 4), uint16_t(to & 0xF), piece, count);
+      to += count;
+      used += count;
+      bytes -= count;
+    }
+  };
+  for (;;) {
+    BlockDescriptor block = LoadDescriptor(psp, kDescriptor);
+    copyOut(TargetSegment(block), 0, uint32_t(block.paragraphs) * kParagraphBytes);
+    if (block.following == 0) break;
+    copyOut(psp, kDescriptor, kDescriptorBytes);
+    if (!Recreate(psp)) fail();
+  }
+  EmsRelease(record.handle);
+}
+
+// Moves each block back from the running offset of the XMS block. A
+// failure ends the program with 255, as the other methods do: an exit code
+// of 0 would tell the BBS that the door ended normally.
+void ReadBackXms(pc::Regs& r) {
+  const uint16_t psp = r.ds;
+  const SwapRecord record = LoadSwapRecord(psp, kSwapRecord);
+  uint32_t at = 0;
+  auto fail = [&] {
+    XmsFree(record.xmsEntry, record.handle);
+    EndWith(kExitLostMemory);
+  };
+  auto moveOut = [&](uint16_t segment, uint16_t offset, uint32_t bytes) {
+    PutXmsMove(psp, kXmsMove, bytes, record.handle, at, 0, Conventional(segment, offset));
+    if (!XmsMove(record.xmsEntry, psp, kXmsMove)) fail();
+    at += bytes;
+  };
+  for (;;) {
+    BlockDescriptor block = LoadDescriptor(psp, kDescriptor);
+    moveOut(TargetSegment(block), 0, uint32_t(block.paragraphs) * kParagraphBytes);
+    if (block.following == 0) break;
+    moveOut(psp, kDescriptor, kDescriptorBytes);
+    if (!Recreate(psp)) fail();
+  }
+  XmsFree(record.xmsEntry, record.handle);
+}
+
 void BareReturn(pc::Regs&) {}
 
 struct ResidentStubs : pc::MachinePart {
-  pc::FarPtr entry, recreate, file, none;
+  pc::FarPtr entry, recreate, ems, xms, file, none;
 };
 
 ResidentStubs& Stubs() {
@@ -209,6 +274,8 @@ ResidentStubs& Stubs() {
     stubs = &pc::InstallMachinePart(std::make_unique<ResidentStubs>());
     stubs->entry = pc::AllocateNativeStub(Resident, "shell resident part");
     stubs->recreate = pc::AllocateNativeStub(RecreateFromResident, "shell RecreateBlock");
+    stubs->ems = pc::AllocateNativeStub(ReadBackEms, "shell EMS read-back");
+    stubs->xms = pc::AllocateNativeStub(ReadBackXms, "shell XMS read-back");
     stubs->file = pc::AllocateNativeStub(ReadBackFile, "shell file read-back");
     stubs->none = pc::AllocateNativeStub(BareReturn, "shell no read-back");
   }
@@ -220,7 +287,16 @@ ResidentStubs& Stubs() {
 pc::FarPtr ResidentEntry() { return Stubs().entry; }
 pc::FarPtr RecreateBlockEntry() { return Stubs().recreate; }
 pc::FarPtr ReadBackEntry(int8_t method) {
-  return method == kMethodFile ? Stubs().file : Stubs().none;
+  switch (method) {
+    case kMethodEms:
+      return Stubs().ems;
+    case kMethodXms:
+      return Stubs().xms;
+    case kMethodFile:
+      return Stubs().file;
+    default:
+      return Stubs().none;
+  }
 }
 
 void PutFarJump(uint16_t psp, uint16_t offset, pc::FarPtr target) {

@@ -21,6 +21,12 @@ struct SwapSpace {
   SwapRecord record;
   uint32_t imageParagraphs = 0;
   uint16_t psp = 0;
+  // Where the writers are in the image: EMS logical page and the bytes
+  // used in it; XMS offset.
+  uint16_t emsPage = 0;
+  uint32_t emsPageBytes = 0;
+  bool emsMapped = false;
+  uint32_t xmsOffset = 0;
 };
 
 extern SwapSpace swapSpace;
@@ -29,10 +35,15 @@ extern SwapSpace swapSpace;
 // had room, -2 when the resident part cannot be placed. path is the swap
 // file's directory (DOS makes up the name, mode 80h) or its full name.
 int PrepareSwap(uint16_t mode, const PString& path);
-// Gives back what PrepareSwap took: the file closed (when open) and deleted.
+// Gives back what PrepareSwap took: the EMS pages, the XMS block, or the
+// file closed (when open) and deleted.
 void ReleaseSwapSpace();
 
 // Writes the block that current describes to the swap space and, when
 // blocks follow, next right behind it. 0, or 502h after releasing the swap
 // space.
+uint16_t WriteSwapEms(const BlockDescriptor& current, const BlockDescriptor& next);
+uint16_t WriteSwapXms(const BlockDescriptor& current, const BlockDescriptor& next);
 uint16_t WriteSwapFile(const BlockDescriptor& current, const BlockDescriptor& next);
+// The writer of the method PrepareSwap chose.
+uint16_t WriteSwapBlock(const BlockDescriptor& current, const BlockDescriptor& next);

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "base/heap.h"
+#include "pc/core/program_exit.h"
+#include "pc/xmem/expanded_memory.h"
+#include "pc/xmem/extended_memory.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -55,6 +58,9 @@ class SwapExecTest : public ShellTest {
     PutEnvVar("COMSPEC=D:\\BIN\\COMMAND.COM");
     PutEnvVar("TEMP=D:\\TEMP");
     PutEnvVar("PROMPT=$P$G");
+    // Too little of either for the door's image, unless a test asks for more.
+    pc::InstallExpandedMemory(emsKb);
+    pc::InstallExtendedMemory(xmsKb);
     psp = pc::CurrentPsp();
     // The door gives back most of its memory, as a program does at start.
     pc::Regs r;
@@ -115,6 +121,21 @@ class SwapExecTest : public ShellTest {
     pc::FarPtr fcb = pc::PeekFarPtr(r.es, uint16_t(r.bx + 6));
     view.firstFcbName = Bytes(fcb.segment, uint16_t(fcb.offset + 1), 11);
     view.swapFileThere = !drive->ListFolder({"TEMP"}).empty();
+    if (loseTheSwap) {
+      // The child frees the door's swap space behind its back.
+      uint16_t handle = Word(psp, 0x28F + 0x0E);
+      if (pc::PeekByte(psp, 0x28F + 0x12) == 2) {
+        pc::Regs x;
+        x.set_ah(0x0A);
+        x.dx = handle;
+        pc::CallFar(pc::PeekFarPtr(psp, 0x28F), x);
+      } else {
+        pc::Regs e;
+        e.set_ah(0x45);
+        e.dx = handle;
+        pc::CallInterrupt(0x67, e);
+      }
+    }
     if (refuseWith) {
       r.ax = refuseWith;
       r.set_carry(true);
@@ -187,6 +208,92 @@ class SwapExecTest : public ShellTest {
     return blocks;
   }
 
+  // Runs the scripted child through a swap with the flags, and checks the
+  // method used, the child's view and everything put back.
+  void RoundTrip(uint16_t flags, uint8_t method) {
+    std::map<uint16_t, std::string> before = Snapshot();
+    std::string pspBefore = Bytes(psp, 0, 0x100);
+    uint16_t environment = Word(psp, 0x2C);
+    uint32_t heapBefore = heapBytesInUse;
+
+    uint16_t result = SwapExec("CHILD", "A.TXT B.TXT", flags, 0xFFFF, true);
+
+    EXPECT_EQ(result, 0x0007);
+    ASSERT_TRUE(view.ran);
+    EXPECT_EQ(view.program, "D:\\BIN\\CHILD.COM");
+    EXPECT_EQ(view.tail, "A.TXT B.TXT");
+    EXPECT_EQ(view.firstFcbName, "A       TXT");
+    // The private environment's entries, exactly.
+    std::vector<std::string> expected;
+    for (uint16_t i = 0; i < envTable.count; ++i)
+      if (!EnvEntry(i).empty()) expected.push_back(EnvEntry(i).str());
+    EXPECT_EQ(view.environment, expected);
+    // The door's own handles from 5 on are closed for the child.
+    EXPECT_EQ(view.handles.substr(5), std::string(15, '\xFF'));
+    EXPECT_EQ(view.swapFileThere, method == 4);
+    // Everything that was free, and what the door gave up, was the child's:
+    // at least the door's block above the resident part and the extra block.
+    EXPECT_GE(view.freeBytesOverwritten, uint32_t(kDoorParagraphs - 0x58 + kExtraParagraphs) * 16);
+
+    // The resident part as the child saw it, offset by offset from 5Ch.
+    const std::string& r = view.parentFrom5C;
+    auto at = [&](uint16_t offset) { return uint8_t(r[offset - 0x5C]); };
+    auto word = [&](uint16_t offset) {
+      return uint16_t(at(offset) | (at(uint16_t(offset + 1)) << 8));
+    };
+    EXPECT_EQ(at(0x80), 0);  // the door's own tail, empty
+    EXPECT_EQ(at(0x81), 0x0D);
+    EXPECT_EQ(word(0x84), 0x10E);  // tail address in the exec block
+    EXPECT_EQ(word(0x86), psp);
+    EXPECT_EQ(word(0x88), 0x60);        // first FCB
+    EXPECT_EQ(word(0x8C), 0x70);        // second FCB
+    EXPECT_EQ(word(0x82), psp + 0x58);  // the environment right behind the resident part
+    EXPECT_EQ(r.substr(0xBC - 0x5C, 17), std::string("D:\\BIN\\CHILD.COM\0", 17));
+    EXPECT_EQ(at(0x10E), 11);
+    EXPECT_EQ(r.substr(0x10F - 0x5C, 12), "A.TXT B.TXT\r");
+    EXPECT_EQ(word(0xB6), 0xFFFF);  // nothing redirected
+    EXPECT_EQ(word(0xB8), 0xFFFF);
+    EXPECT_EQ(word(0xBA), 0xFFFF);
+    // Swap record at 28Fh: own block, environment, handle count of extras, method.
+    EXPECT_EQ(word(0x28F + 0x06), psp - 1);
+    EXPECT_EQ(word(0x28F + 0x08), environment - 1);
+    EXPECT_EQ(word(0x28F + 0x04), environment - 1);  // the lowest extra block
+    EXPECT_EQ(word(0x28F + 0x10), 2);                // environment and the extra block
+    EXPECT_EQ(at(0x28F + 0x12), method);
+    if (method == 4) {
+      EXPECT_EQ(std::string(r.c_str() + (0x28F + 0x13 - 0x5C)).substr(0, 8), "D:\\TEMP\\");
+    }
+    // The own block's descriptor at 2F3h.
+    EXPECT_EQ(word(0x2F3), psp - 1);
+    EXPECT_EQ(word(0x2F5), kDoorParagraphs);
+    EXPECT_EQ(word(0x2F7), 0x590);
+    EXPECT_EQ(word(0x2F9), kDoorParagraphs - 0x58);
+    EXPECT_EQ(word(0x2FB), 2);
+    EXPECT_EQ(word(0x313), 0);
+    EXPECT_EQ(word(0x317), 0x31F);  // RecreateBlock's place in the common code
+    EXPECT_EQ(at(0x31A), 0xEA);
+
+    // Afterwards: the chain and the door's memory as they were.
+    std::map<uint16_t, std::string> after = Snapshot();
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [mcb, bytes] : before) {
+      ASSERT_TRUE(after.count(mcb)) << std::hex << mcb;
+      size_t differs = 0;
+      while (differs < bytes.size() && differs < after[mcb].size() &&
+             after[mcb][differs] == bytes[differs])
+        ++differs;
+      EXPECT_TRUE(after[mcb] == bytes)
+          << "block at " << std::hex << mcb << " psp " << psp << " differs from " << differs
+          << " sizes " << bytes.size() << " " << after[mcb].size();
+    }
+    EXPECT_EQ(Bytes(psp, 0, 0x100), pspBefore);
+    EXPECT_EQ(Word(psp, 0x2C), environment);
+    EXPECT_TRUE(drive->ListFolder({"TEMP"}).empty());  // the swap file is gone
+    EXPECT_EQ(heapBytesInUse, heapBefore);
+  }
+
+  uint32_t emsKb = 16;
+  uint32_t xmsKb = 16;
   uint16_t psp = 0;
   uint16_t extra = 0;
   pc::FarPtr dos{};
@@ -194,87 +301,62 @@ class SwapExecTest : public ShellTest {
   std::optional<uint16_t> returnCode;
   uint16_t refuseWith = 0;
   std::string childWrites;  // to its standard output
+  bool loseTheSwap = false;
 };
 
-TEST_F(SwapExecTest, FileSwapCarriesTheRunAndBringsEveryByteBack) {
-  std::map<uint16_t, std::string> before = Snapshot();
-  std::string pspBefore = Bytes(psp, 0, 0x100);
-  uint16_t environment = Word(psp, 0x2C);
-  uint32_t heapBefore = heapBytesInUse;
+TEST_F(SwapExecTest, FileSwapCarriesTheRunAndBringsEveryByteBack) { RoundTrip(0x0004, 4); }
 
-  uint16_t result = SwapExec("CHILD", "A.TXT B.TXT", 0x0004, 0xFFFF, true);
+struct MethodCase {
+  uint16_t flags;
+  uint8_t method;
+};
 
-  EXPECT_EQ(result, 0x0007);
-  ASSERT_TRUE(view.ran);
-  EXPECT_EQ(view.program, "D:\\BIN\\CHILD.COM");
-  EXPECT_EQ(view.tail, "A.TXT B.TXT");
-  EXPECT_EQ(view.firstFcbName, "A       TXT");
-  // The private environment's entries, exactly.
-  std::vector<std::string> expected;
-  for (uint16_t i = 0; i < envTable.count; ++i)
-    if (!EnvEntry(i).empty()) expected.push_back(EnvEntry(i).str());
-  EXPECT_EQ(view.environment, expected);
-  // The door's own handles from 5 on are closed for the child.
-  EXPECT_EQ(view.handles.substr(5), std::string(15, '\xFF'));
-  EXPECT_TRUE(view.swapFileThere);
-  // Everything that was free, and what the door gave up, was the child's:
-  // at least the door's block above the resident part and the extra block.
-  EXPECT_GE(view.freeBytesOverwritten, uint32_t(kDoorParagraphs - 0x58 + kExtraParagraphs) * 16);
+class SwapMethodTest : public SwapExecTest, public ::testing::WithParamInterface<MethodCase> {
+ protected:
+  SwapMethodTest() { emsKb = xmsKb = 1024; }
+};
 
-  // The resident part as the child saw it, offset by offset from 5Ch.
-  const std::string& r = view.parentFrom5C;
-  auto at = [&](uint16_t offset) { return uint8_t(r[offset - 0x5C]); };
-  auto word = [&](uint16_t offset) {
-    return uint16_t(at(offset) | (at(uint16_t(offset + 1)) << 8));
-  };
-  EXPECT_EQ(at(0x80), 0);  // the door's own tail, empty
-  EXPECT_EQ(at(0x81), 0x0D);
-  EXPECT_EQ(word(0x84), 0x10E);  // tail address in the exec block
-  EXPECT_EQ(word(0x86), psp);
-  EXPECT_EQ(word(0x88), 0x60);        // first FCB
-  EXPECT_EQ(word(0x8C), 0x70);        // second FCB
-  EXPECT_EQ(word(0x82), psp + 0x58);  // the environment right behind the resident part
-  EXPECT_EQ(r.substr(0xBC - 0x5C, 17), std::string("D:\\BIN\\CHILD.COM\0", 17));
-  EXPECT_EQ(at(0x10E), 11);
-  EXPECT_EQ(r.substr(0x10F - 0x5C, 12), "A.TXT B.TXT\r");
-  EXPECT_EQ(word(0xB6), 0xFFFF);  // nothing redirected
-  EXPECT_EQ(word(0xB8), 0xFFFF);
-  EXPECT_EQ(word(0xBA), 0xFFFF);
-  // Swap record at 28Fh: own block, environment, handle count of extras, method.
-  EXPECT_EQ(word(0x28F + 0x06), psp - 1);
-  EXPECT_EQ(word(0x28F + 0x08), environment - 1);
-  EXPECT_EQ(word(0x28F + 0x04), environment - 1);  // the lowest extra block
-  EXPECT_EQ(word(0x28F + 0x10), 2);                // environment and the extra block
-  EXPECT_EQ(at(0x28F + 0x12), 4);                  // the file
-  EXPECT_EQ(std::string(r.c_str() + (0x28F + 0x13 - 0x5C)).substr(0, 8), "D:\\TEMP\\");
-  // The own block's descriptor at 2F3h.
-  EXPECT_EQ(word(0x2F3), psp - 1);
-  EXPECT_EQ(word(0x2F5), kDoorParagraphs);
-  EXPECT_EQ(word(0x2F7), 0x590);
-  EXPECT_EQ(word(0x2F9), kDoorParagraphs - 0x58);
-  EXPECT_EQ(word(0x2FB), 2);
-  EXPECT_EQ(word(0x313), 0);
-  EXPECT_EQ(word(0x317), 0x31F);  // RecreateBlock's place in the common code
-  EXPECT_EQ(at(0x31A), 0xEA);
-
-  // Afterwards: the chain and the door's memory as they were.
-  std::map<uint16_t, std::string> after = Snapshot();
-  EXPECT_EQ(after.size(), before.size());
-  for (const auto& [mcb, bytes] : before) {
-    ASSERT_TRUE(after.count(mcb)) << std::hex << mcb;
-    size_t differs = 0;
-    while (differs < bytes.size() && differs < after[mcb].size() &&
-           after[mcb][differs] == bytes[differs])
-      ++differs;
-    EXPECT_TRUE(after[mcb] == bytes)
-        << "block at " << std::hex << mcb << " psp " << psp << " differs from " << differs
-        << " sizes " << bytes.size() << " " << after[mcb].size();
-  }
-  EXPECT_EQ(Bytes(psp, 0, 0x100), pspBefore);
-  EXPECT_EQ(Word(psp, 0x2C), environment);
-  EXPECT_TRUE(drive->ListFolder({"TEMP"}).empty());  // the swap file is gone
-  EXPECT_EQ(heapBytesInUse, heapBefore);
+TEST_P(SwapMethodTest, EachMethodBringsEveryByteBackAndGivesItsSpaceBack) {
+  pc::Regs ems;
+  ems.set_ah(0x42);
+  pc::CallInterrupt(0x67, ems);
+  uint16_t emsFreeBefore = ems.bx;
+  RoundTrip(GetParam().flags, GetParam().method);
+  ems = pc::Regs();
+  ems.set_ah(0x42);
+  pc::CallInterrupt(0x67, ems);
+  EXPECT_EQ(ems.bx, emsFreeBefore);
+  // Extended memory: all of it free again (function 08h, largest free in AX).
+  pc::Regs x;
+  x.ax = 0x4310;
+  pc::CallInterrupt(0x2F, x);
+  pc::FarPtr entry{x.es, x.bx};
+  x = pc::Regs();
+  x.set_ah(0x08);
+  pc::CallFar(entry, x);
+  EXPECT_EQ(x.ax, 1024);
 }
+
+// No way back into the door: the program ends with 255, so that the BBS
+// does not take a door that lost its memory for one that ended normally.
+TEST_F(SwapMethodTest, ALostImageEndsTheProgramWith255) {
+  for (uint16_t flags : {uint16_t(0x0001), uint16_t(0x0002)}) {
+    loseTheSwap = true;
+    int level = -1;
+    try {
+      SwapExec("CHILD", "", flags, 0xFFFF, true);
+    } catch (const pc::ProgramExit& exit) {
+      level = exit.errorLevel;
+    }
+    EXPECT_EQ(level, 255) << flags;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, SwapMethodTest,
+                         ::testing::Values(MethodCase{0x0004, 4}, MethodCase{0x0001, 1},
+                                           MethodCase{0x0002, 2},
+                                           MethodCase{0x0007, 1},    // all three: EMS
+                                           MethodCase{0x0017, 2}));  // XMS first with 10h
 
 TEST_F(SwapExecTest, ARefusedExecLeavesTheDoorIntactAndTheFileGone) {
   for (uint16_t error : {uint16_t(2), uint16_t(8)}) {
