@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/heap.h"
+#include "shell/do_spawn.h"
+#include "shell/swap_space.h"
 #include "pc/core/program_exit.h"
 #include "pc/xmem/expanded_memory.h"
 #include "pc/xmem/extended_memory.h"
@@ -91,6 +93,14 @@ class SwapExecTest : public ShellTest {
 
   void Dos(pc::Regs& r) {
     if (r.ax == 0x4B00) return Exec(r);
+    if (r.ah() == 0x40 && loseExtraOnWrite) {
+      // The door's extra block goes away while the image is written.
+      loseExtraOnWrite = false;
+      pc::Regs f;
+      f.set_ah(0x49);
+      f.es = extra;
+      Call(f);
+    }
     if (r.ah() == 0x4D && returnCode) {
       r.ax = *returnCode;
       returnCode.reset();
@@ -302,6 +312,7 @@ class SwapExecTest : public ShellTest {
   uint16_t refuseWith = 0;
   std::string childWrites;  // to its standard output
   bool loseTheSwap = false;
+  bool loseExtraOnWrite = false;
 };
 
 TEST_F(SwapExecTest, FileSwapCarriesTheRunAndBringsEveryByteBack) { RoundTrip(0x0004, 4); }
@@ -422,6 +433,40 @@ TEST_F(SwapExecTest, FailuresAndWhatTheyLeave) {
   EXPECT_TRUE(Snapshot() == before);
   EXPECT_TRUE(drive->ListFolder({"TEMP"}).empty());
   EXPECT_EQ(heapBytesInUse, heapBefore);
+}
+
+TEST_F(SwapExecTest, AnExtraBlockLostWhileSwappingOutGives501) {
+  loseExtraOnWrite = true;
+  EXPECT_EQ(SwapExec("CHILD", "", 0x0004, 0xFFFF, true), 0x501);
+  EXPECT_FALSE(view.ran);
+  EXPECT_TRUE(drive->ListFolder({"TEMP"}).empty());  // swap space released
+}
+
+TEST_F(SwapExecTest, SwappingWithoutAPreparedMethodGives500) {
+  swapSpace = SwapSpace{};
+  std::map<uint16_t, std::string> before = Snapshot();
+  EXPECT_EQ(DoSpawn(0x0004, "D:\\BIN\\CHILD.COM", "", nullptr, 0, RedirectionNames{}), 0x500);
+  EXPECT_FALSE(view.ran);
+  EXPECT_TRUE(Snapshot() == before);
+}
+
+// A disk that fills up while the image is written (no pre-allocation, so
+// the file is made): 502h, the file deleted, the door as it was.
+class FullDiskSwapTest : public SwapExecTest {
+ protected:
+  FullDiskSwapTest() { drive = std::make_shared<pc::MemoryDrive>(64 * 1024); }
+};
+
+TEST_F(FullDiskSwapTest, AFailedWriteGives502AndDeletesTheFile) {
+  std::map<uint16_t, std::string> before = Snapshot();
+  EXPECT_EQ(SwapExec("CHILD", "", 0x0104, 0xFFFF, true), 0x502);
+  EXPECT_FALSE(view.ran);
+  EXPECT_TRUE(drive->ListFolder({"TEMP"}).empty());
+  EXPECT_TRUE(Snapshot() == before);
+  // Pre-allocated, the same disk is found too small before anything is
+  // written: no swap space.
+  EXPECT_EQ(SwapExec("CHILD", "", 0x0004, 0xFFFF, true), 0x101);
+  EXPECT_TRUE(drive->ListFolder({"TEMP"}).empty());
 }
 
 TEST(SwapFileNameTest, Steps) {
