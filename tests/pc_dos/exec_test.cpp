@@ -147,6 +147,31 @@ TEST_F(ExecTest, TheChildSeesTheParameterBlocksEnvironmentTailAndControlBlocks) 
   EXPECT_EQ(Read(4, 3), "abc");
 }
 
+// As a command interpreter redirects a child's output: the standard output
+// kept by 45h, the file forced onto handle 1 by 46h, then put back.
+TEST_F(ExecTest, TheChildWritesToARedirectedStandardOutput) {
+  pc::Regs r = Dos(0x4500, 1);
+  ASSERT_FALSE(r.carry());
+  uint16_t kept = r.ax;
+  int file = Create("D:\\OUT.TXT");
+  ASSERT_GT(file, 0);
+  ASSERT_FALSE(Dos(0x4600, uint16_t(file), 1).carry());
+  Close(file);
+  ASSERT_FALSE(Exec("Z:\\REPORT.COM", " /R", PutEnvironment({"NAME=VALUE"})).carry());
+  ASSERT_FALSE(Dos(0x4600, kept, 1).carry());
+  Close(kept);
+
+  auto report = Report("OUT.TXT");
+  EXPECT_EQ(report["TAIL"], std::vector<std::string>{" /R"});
+  EXPECT_EQ(report["ENV"], std::vector<std::string>{"NAME=VALUE"});
+  // The kept duplicate (3) is inherited too, as DOS hands it on.
+  EXPECT_EQ(report["HANDLES"], std::vector<std::string>{"0 1 2 3"});
+  // Handle 1 is the console again: the file no longer grows.
+  std::string before = *drive->FileBytes("OUT.TXT");
+  EXPECT_EQ(Write(1, "x"), 1);
+  EXPECT_EQ(*drive->FileBytes("OUT.TXT"), before);
+}
+
 TEST_F(ExecTest, EnvironmentZeroGivesTheChildACopyOfTheParents) {
   uint16_t env = PutEnvironment({"REPORT=D:\\INHERIT.TXT", "PATH=Z:\\"});
   pc::PokeWord(parent, 0x2C, env);
