@@ -38,6 +38,8 @@ TEST(Settings, DefaultsFollowTheTerminal) {
   EXPECT_EQ(onTerminal.settings.log, LogMode::kStandardError);
   EXPECT_EQ(onTerminal.settings.dosComspec, "Z:\\COMMAND.COM");
   EXPECT_EQ(onTerminal.settings.dosPath, "Z:\\");
+  EXPECT_EQ(onTerminal.settings.config.expandedMemoryKb, 4096u);
+  EXPECT_EQ(onTerminal.settings.config.extendedMemoryKb, 16384u);
   EXPECT_TRUE(onTerminal.unknown.empty());
   EXPECT_EQ(Parse({}, false).settings.screen, ScreenMode::kNone);
 }
@@ -116,6 +118,12 @@ TEST(Settings, GoodValues) {
        [](auto& s) { EXPECT_EQ(s.dosComspec, "C:\\4DOS\\SHELL.COM"); }},
       {"VPC_PATH=C:\\DOS;Z:\\", [](auto& s) { EXPECT_EQ(s.dosPath, "C:\\DOS;Z:\\"); }},
       {"VPC_PATH=", [](auto& s) { EXPECT_EQ(s.dosPath, ""); }},
+      {"VPC_EMS=0", [](auto& s) { EXPECT_EQ(s.config.expandedMemoryKb, 0u); }},
+      {"VPC_EMS=16", [](auto& s) { EXPECT_EQ(s.config.expandedMemoryKb, 16u); }},
+      {"VPC_EMS=32768", [](auto& s) { EXPECT_EQ(s.config.expandedMemoryKb, 32768u); }},
+      {"VPC_XMS=0", [](auto& s) { EXPECT_EQ(s.config.extendedMemoryKb, 0u); }},
+      {"VPC_XMS=1", [](auto& s) { EXPECT_EQ(s.config.extendedMemoryKb, 1u); }},
+      {"VPC_XMS=65535", [](auto& s) { EXPECT_EQ(s.config.extendedMemoryKb, 65535u); }},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(c.entry);
@@ -171,6 +179,13 @@ TEST(Settings, BadValuesNameTheSetting) {
       {"VPC_COMSPEC=", "VPC_COMSPEC: needs the DOS name of the command interpreter"},
       {"VPC_COMSPEC=C:\\A\tB.COM", "VPC_COMSPEC: holds a character DOS cannot keep"},
       {"VPC_PATH=C:\\\xC3\xA9", "VPC_PATH: holds a character DOS cannot keep"},
+      {"VPC_EMS=100", "VPC_EMS: expected the size in KB, a multiple of 16"},
+      {"VPC_EMS=32784", "VPC_EMS: expected the size in KB"},
+      {"VPC_EMS=-16", "VPC_EMS: expected the size in KB"},
+      {"VPC_EMS=4M", "VPC_EMS: expected the size in KB"},
+      {"VPC_EMS=", "VPC_EMS: expected the size in KB"},
+      {"VPC_XMS=65536", "VPC_XMS: expected the size in KB, from 0 (none) to 65535"},
+      {"VPC_XMS= 1024", "VPC_XMS: expected the size in KB"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.entry);

@@ -7,6 +7,8 @@
 
 #include "pc/core/interrupts.h"
 #include "pc/dos/native_program.h"
+#include "pc/xmem/expanded_memory.h"
+#include "pc/xmem/extended_memory.h"
 #include "tests/pc_dos/dos_fixture.h"
 #include "tests/support/dos_programs/dos_programs.h"
 
@@ -170,6 +172,15 @@ TEST_F(ExecTest, TheChildWritesToARedirectedStandardOutput) {
   std::string before = *drive->FileBytes("OUT.TXT");
   EXPECT_EQ(Write(1, "x"), 1);
   EXPECT_EQ(*drive->FileBytes("OUT.TXT"), before);
+}
+
+TEST_F(ExecTest, TheReportTellsFreeExpandedAndExtendedMemory) {
+  pc::InstallExpandedMemory(1024);
+  pc::InstallExtendedMemory(2048);
+  ASSERT_FALSE(Exec("Z:\\REPORT.COM", "", PutEnvironment({"REPORT=D:\\MEM.TXT"})).carry());
+  auto report = Report("MEM.TXT");
+  EXPECT_EQ(report["EMS"], std::vector<std::string>{"1024"});
+  EXPECT_EQ(report["XMS"], std::vector<std::string>{"2048"});
 }
 
 TEST_F(ExecTest, EnvironmentZeroGivesTheChildACopyOfTheParents) {
