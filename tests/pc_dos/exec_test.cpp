@@ -4,6 +4,7 @@
 // errors.
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 #include "pc/core/interrupts.h"
 #include "pc/dos/native_program.h"
@@ -392,6 +393,25 @@ TEST_F(ExecEndTest, TheFillProgramOverwritesFreeMemoryAndLeavesTheParentsAlone) 
   uint16_t top = uint16_t(parent + kParentParagraphs + 0x40);
   EXPECT_EQ(pc::PeekByte(top, 0), testprograms::kFillByte);
   EXPECT_EQ(pc::PeekByte(0x9F00, 0xFF), testprograms::kFillByte);
+  Dos(0x4800, 0xFFFF);
+  EXPECT_EQ(Chain(), before);
+}
+
+// Something that is not the child's end (the whole program stopping)
+// unwinds through the exec, which first gives the parent its state back.
+TEST_F(ExecEndTest, AnUnwindingThroughTheChildLeavesTheParentAsItWas) {
+  std::vector<Block> before = Chain();
+  pc::FarPtr ctrlBreak = pc::GetVector(0x23);
+  g_action = [](uint16_t) {
+    pc::Regs r;
+    r.ax = 0x2523;
+    r.ds = 0x1234;
+    pc::MsDos(r);
+    throw std::runtime_error("stop");
+  };
+  EXPECT_THROW(Exec("Z:\\PROBE.COM", ""), std::runtime_error);
+  EXPECT_EQ(Dos(0x6200).bx, parent);
+  EXPECT_EQ(pc::GetVector(0x23), ctrlBreak);
   Dos(0x4800, 0xFFFF);
   EXPECT_EQ(Chain(), before);
 }
