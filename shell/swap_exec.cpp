@@ -52,6 +52,11 @@ uint16_t SwapExec(const PString& program, const PString& args, uint16_t swapFlag
   ShellRun run;
   uint16_t prepared = PrepareShellRun(program, args.str(), passEnvironment, run);
   if (prepared != 0) return prepared;
+  // Freed however the run ends, also when the program ends from inside it.
+  struct FreeAtEnd {
+    ShellRun& run;
+    ~FreeAtEnd() { FreeShellRun(run); }
+  } freeAtEnd{run};
 
   int mode;
   PString swapPath;

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "base/heap.h"
-#include "shell/do_spawn.h"
-#include "shell/swap_space.h"
 #include "pc/core/program_exit.h"
 #include "pc/xmem/expanded_memory.h"
 #include "pc/xmem/extended_memory.h"
+#include "shell/do_spawn.h"
+#include "shell/swap_space.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/dos_programs/dos_programs.h"
 
 namespace {
 
@@ -467,6 +468,47 @@ TEST_F(FullDiskSwapTest, AFailedWriteGives502AndDeletesTheFile) {
   // written: no swap space.
   EXPECT_EQ(SwapExec("CHILD", "", 0x0004, 0xFFFF, true), 0x101);
   EXPECT_TRUE(drive->ListFolder({"TEMP"}).empty());
+}
+
+// The machine's own exec running real children served on Z:.
+class RealChildTest : public SwapExecTest {
+ protected:
+  RealChildTest() { emsKb = xmsKb = 1024; }
+  void SetUp() override {
+    SwapExecTest::SetUp();
+    pc::SetVector(0x21, dos);  // no scripted exec
+    testprograms::ServeTestPrograms();
+  }
+};
+
+TEST_F(RealChildTest, AChildOverwritingEveryFreeByteLeavesTheDoorAsItWas) {
+  for (uint16_t flags : {uint16_t(0x0001), uint16_t(0x0002), uint16_t(0x0004)}) {
+    std::map<uint16_t, std::string> before = Snapshot();
+    std::string pspBefore = Bytes(psp, 0, 0x100);
+    EXPECT_EQ(SwapExec("Z:\\FILLMEM.COM", "", flags, 0xFFFF, true), 0x0000) << flags;
+    std::map<uint16_t, std::string> after = Snapshot();
+    EXPECT_TRUE(after == before) << flags;
+    EXPECT_EQ(Bytes(psp, 0, 0x100), pspBefore) << flags;
+    EXPECT_TRUE(drive->ListFolder({"TEMP"}).empty()) << flags;
+  }
+}
+
+TEST_F(RealChildTest, TheChildSeesThePrivateEnvironmentAndNoDoorFiles) {
+  PutEnvVar("REPORT=D:\\R.TXT");
+  PutEnvVar("EXITCODE=7");
+  ASSERT_EQ(dostest::Create("D:\\THREE.DAT"), 3);
+  ASSERT_EQ(dostest::Create("D:\\FOUR.DAT"), 4);
+  ASSERT_EQ(dostest::Create("D:\\DOOR.DAT"), 5);
+  EXPECT_EQ(SwapExec("Z:\\REPORT.COM", "ONE TWO", 0x0004, 0xFFFF, true), 0x0007);
+  std::string report = drive->FileBytes("R.TXT").value_or("");
+  std::string envLines;
+  for (uint16_t i = 0; i < envTable.count; ++i)
+    if (!EnvEntry(i).empty()) envLines += "ENV=" + EnvEntry(i).str() + "\r\n";
+  EXPECT_NE(report.find(envLines), std::string::npos) << report;
+  EXPECT_NE(report.find("TAIL=ONE TWO\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("FCB1=00 ONE        \r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("HANDLES=0 1 2 3 4\r\n"), std::string::npos) << report;
+  EXPECT_EQ(dostest::Write(5, "mine"), 4);
 }
 
 TEST(SwapFileNameTest, Steps) {
