@@ -48,6 +48,7 @@ struct ChildView {
   uint32_t freeBytesOverwritten = 0;
   std::string firstFcbName;
   bool swapFileThere = false;
+  std::string swapPath;
 };
 
 class SwapExecTest : public ShellTest {
@@ -94,6 +95,10 @@ class SwapExecTest : public ShellTest {
 
   void Dos(pc::Regs& r) {
     if (r.ax == 0x4B00) return Exec(r);
+    if (r.ah() == 0x30 && dosMajor != 0) {
+      r.ax = dosMajor;  // minor 0
+      return;
+    }
     if (r.ah() == 0x40 && loseExtraOnWrite) {
       // The door's extra block goes away while the image is written.
       loseExtraOnWrite = false;
@@ -132,6 +137,7 @@ class SwapExecTest : public ShellTest {
     pc::FarPtr fcb = pc::PeekFarPtr(r.es, uint16_t(r.bx + 6));
     view.firstFcbName = Bytes(fcb.segment, uint16_t(fcb.offset + 1), 11);
     view.swapFileThere = !drive->ListFolder({"TEMP"}).empty();
+    view.swapPath = Asciiz(psp, 0x28F + 0x13);
     if (loseTheSwap) {
       // The child frees the door's swap space behind its back.
       uint16_t handle = Word(psp, 0x28F + 0x0E);
@@ -314,6 +320,7 @@ class SwapExecTest : public ShellTest {
   std::string childWrites;  // to its standard output
   bool loseTheSwap = false;
   bool loseExtraOnWrite = false;
+  uint8_t dosMajor = 0;  // answered to 30h instead of the machine's DOS
 };
 
 TEST_F(SwapExecTest, FileSwapCarriesTheRunAndBringsEveryByteBack) { RoundTrip(0x0004, 4); }
@@ -509,6 +516,15 @@ TEST_F(RealChildTest, TheChildSeesThePrivateEnvironmentAndNoDoorFiles) {
   EXPECT_NE(report.find("FCB1=00 ONE        \r\n"), std::string::npos) << report;
   EXPECT_NE(report.find("HANDLES=0 1 2 3 4\r\n"), std::string::npos) << report;
   EXPECT_EQ(dostest::Write(5, "mine"), 4);
+}
+
+TEST_F(SwapExecTest, OnDos2TheSwapFileStepsPastOnesThere) {
+  dosMajor = 2;
+  drive->PutFile("TEMP/MORBIN.SWP", "someone's");
+  EXPECT_EQ(SwapExec("CHILD", "", 0x0004, 0xFFFF, true), 0x0007);
+  EXPECT_EQ(view.swapPath, "D:\\TEMP\\MORBIN.SWQ");
+  EXPECT_EQ(drive->FileBytes("TEMP/MORBIN.SWP").value_or("?"), "someone's");
+  EXPECT_EQ(drive->ListFolder({"TEMP"}).size(), 1u);
 }
 
 TEST(SwapFileNameTest, Steps) {
