@@ -336,6 +336,8 @@ TEST(DropFileDoor, TheHelpNamesWhatTheSysopNeeds) {
                              "VPC_SCREEN",
                              "VPC_COM1",
                              "VPC_DRIVE_C",
+                             "VPC_LOG",
+                             ",utf8",
                              "--version",
                              "\n  3    the drop file",
                              "\n  4    DOOR32.SYS names a handle",
