@@ -112,6 +112,21 @@ std::string Door32Sys(int handle) {
          "1\r\n2\r\n";
 }
 
+// What a pipe holds until its writers have gone, waiting at most kCallerWait
+// for each part.
+std::string ReadToEnd(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, int(kCallerWait.count())) <= 0) break;
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, size_t(n));
+  }
+  return text;
+}
+
 // A listening loopback socket and its port.
 struct Listener {
   Listener() {
@@ -350,6 +365,9 @@ TEST(BbsRecipes, OneCallerPerProcessFromASystemdSocketUnit) {
   Listener socket;
   testsupport::ProcessSpec spec = testsupport::ShellCommand(command);
   spec.folder = folder[0];
+  // systemd-socket-activate hands its children PATH, HOME and TERM and
+  // what -E names, nothing else of its environment.
+  spec.environment = {"PATH=" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin")};
   spec.stdinFd = testsupport::kNullFd;
   spec.stdoutFd = testsupport::kNullFd;
   int journal[2];
@@ -374,9 +392,7 @@ TEST(BbsRecipes, OneCallerPerProcessFromASystemdSocketUnit) {
   })) << board.door.LastWallLine();
   testsupport::Stop(activator);
   // The log went to standard error, which is the journal under systemd.
-  std::string logged;
-  char buffer[4096];
-  for (ssize_t n; (n = read(journal[0], buffer, sizeof buffer)) > 0;) logged.append(buffer, n);
+  std::string logged = ReadToEnd(journal[0]);
   close(journal[0]);
   EXPECT_TRUE(Holds(logged, "start: node 1, caller \"Guest\", line COM1")) << logged;
   EXPECT_TRUE(Holds(logged, "end: error level 0")) << logged;
@@ -410,9 +426,7 @@ TEST(BbsRecipes, TheKitsOwnFilesFromAWrapper) {
   AddLine(caller, "by the wrapper");
   EXPECT_EQ(WaitForExit(wrapper), 0);
   EXPECT_EQ(board.door.LastWallLine(), "by the wrapper");
-  std::string said;
-  char buffer[4096];
-  for (ssize_t n; (n = read(errors[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+  std::string said = ReadToEnd(errors[0]);
   close(errors[0]);
   // The door wrote the minutes left back into the wrapper's drop file.
   EXPECT_TRUE(Holds(said, "glyphrack node 5: error level 0, timeleft=40")) << said;
