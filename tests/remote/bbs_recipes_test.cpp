@@ -157,10 +157,10 @@ struct Listener {
   uint16_t port = 0;
 };
 
-// A telnet caller who waits for the prompt and types a line.
+// A caller who waits for the prompt and types a line and Enter.
 void AddLine(CallerScreen& caller, const std::string& line) {
   ASSERT_TRUE(caller.WaitFor(">", kCallerWait)) << caller.seen();
-  ASSERT_TRUE(caller.Send(line + "\r"));
+  ASSERT_TRUE(caller.Type(line + "\r")) << caller.seen();
 }
 
 // Recipe 1: the BBS's standard I/O mode behind an SSH or rlogin front end:
