@@ -527,6 +527,29 @@ TEST_F(SwapExecTest, OnDos2TheSwapFileStepsPastOnesThere) {
   EXPECT_EQ(drive->ListFolder({"TEMP"}).size(), 1u);
 }
 
+TEST_F(SwapExecTest, ABlockTooSmallForTheResidentPartGives102) {
+  pc::Regs r;
+  r.set_ah(0x4A);
+  r.es = psp;
+  r.bx = 0x50;  // below the 58h paragraphs the resident part needs
+  pc::MsDos(r);
+  ASSERT_FALSE(r.carry());
+  // The blocks in use; free ones may keep the name of a transfer area that
+  // DOS lent the door meanwhile.
+  auto inUse = [this] {
+    std::map<uint16_t, std::string> blocks = Snapshot();
+    std::erase_if(blocks, [](const auto& b) { return b.second[1] == 0 && b.second[2] == 0; });
+    return blocks;
+  };
+  std::map<uint16_t, std::string> before = inUse();
+  uint32_t heapBefore = heapBytesInUse;
+  EXPECT_EQ(SwapExec("CHILD", "", 0x0004, 0xFFFF, true), 0x102);
+  EXPECT_FALSE(view.ran);
+  EXPECT_TRUE(inUse() == before);
+  EXPECT_TRUE(drive->ListFolder({"TEMP"}).empty());
+  EXPECT_EQ(heapBytesInUse, heapBefore);
+}
+
 TEST(SwapFileNameTest, Steps) {
   struct Case {
     const char* from;
