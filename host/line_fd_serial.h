@@ -42,6 +42,8 @@ class FdSerialLine : public pc::SerialLine {
   bool TakeByte(uint8_t byte) override;
   void PortReady() override { Deliver(); }
   void OutputsChanged(pc::ModemOutputs outputs) override;
+  // What the port sent that is not yet written to the descriptor.
+  size_t HeldBytes() const override { return toSend_.size(); }
 
   void OnReadable(short revents);
   void OnWritable(short revents);

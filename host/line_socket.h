@@ -36,6 +36,8 @@ class SocketLine : public pc::NetworkLine {
   size_t Send(const uint8_t* data, size_t size) override;
   void HangUp() override { Close(false); }
   void PeerReady() override { Deliver(); }
+  // What the modem sent that is not yet written to the socket.
+  size_t HeldBytes() const override { return toSend_.size(); }
 
   // What poll reported for the descriptor.
   void OnReady(short revents);

@@ -44,7 +44,8 @@ bool KeyWaiting() {
 }
 
 void ReceiveByte(uint8_t& b) {
-  while (!PortDriver.TransmitReady(*DoorSession.port)) ReleaseTimeSlice();
+  // The receive waits for room on the transmit side, as a send does.
+  WaitForTransmitRoom();
   PortDriver.ReceiveChar(*DoorSession.port, b);
   if (CommStatus != kCommOk) FlushReceive(*DoorSession.port);
 }

@@ -90,8 +90,10 @@ uint8_t WaitKey() {
     bool restart = false;
     while (!restart) {
       EndIfCarrierLost();
+      bool gotByte = false;
       if (pc::ConsoleKeyPressed()) {
         key = ReadLocalKey();
+        gotByte = true;
         DoorSession.lastKeyRemote = false;
         if (!DoorSession.sysopKeysOff && HandleSysopKey(key)) {
           restart = true;
@@ -99,10 +101,12 @@ uint8_t WaitKey() {
         }
       } else if (!DoorSession.localMode && PortDriver.ReceiveReady(*DoorSession.port)) {
         ReceiveByte(key);
+        gotByte = true;
       }
-      // A round that got a key has work to do: the slice is given away only
-      // by rounds that found none.
-      if (key == 0) ReleaseTimeSlice();
+      // A round that read something has work to do, also when what it read
+      // is ignored like no key (a caller's NUL): the slice is given away
+      // only by rounds that found nothing, so ignoring a byte costs no wait.
+      if (!gotByte) ReleaseTimeSlice();
       if (ElapsedSeconds(DoorSession.inactivityTimer) >= kInactivityWarningSeconds &&
           !DoorSession.inactivityWarned) {
         DoorSession.inactivityWarned = true;

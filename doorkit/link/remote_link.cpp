@@ -1,12 +1,11 @@
 #include "doorkit/link/remote_link.h"
 
-#include "base/timers.h"
 #include "comm/fossil_driver.h"
 #include "comm/modem.h"
 #include "comm/port.h"
-#include "comm/port_waits.h"
 #include "comm/uart_driver.h"
 #include "doorkit/bbs/record_fields.h"
+#include "doorkit/link/drain_output.h"
 #include "doorkit/link/fatal_error.h"
 #include "doorkit/output/output.h"
 #include "doorkit/session.h"
@@ -35,10 +34,6 @@ constexpr uint16_t kFlowRtsCtsOptions = 0x0A;
 // With the FOSSIL: a transmit waits for room, and one byte left in the
 // FOSSIL's buffer counts as empty.
 constexpr uint16_t kFossilLinkFlags = FossilTxWait | FossilTxSlack;
-
-// What the transmit ring may still hold at the end: up to 10 ticks to
-// drain it.
-constexpr uint16_t kExitDrainTicks = 10;
 
 constexpr int kEndSessionLevel = 0;
 
@@ -75,16 +70,6 @@ void PrepareFifo(uint8_t index) {
     SetFifo(base, true, kLinkFifoTrigger);
     linkFifo.switchedOn = FifoEnabled(base);
   }
-}
-
-// The ring first, then what the UART (or the FOSSIL) still holds: the close
-// resets the FIFO, and a FOSSIL keeps no count in the ring fields, so a
-// drained ring alone would still lose the last characters.
-void DrainForClose(ComPort& port) {
-  TickTimer timer;
-  SetTimerTicks(timer, kExitDrainTicks);
-  DrainTransmit(port, kExitDrainTicks);
-  while (!TransmitterEmpty(port) && !TimerExpired(timer)) ReleaseTimeSlice();
 }
 
 }  // namespace
@@ -141,9 +126,8 @@ void CloseRemoteLink() {
 
 void ShutDownRemoteLink() {
   if (DoorSession.port != nullptr) {
-    ComPort& port = *DoorSession.port;
-    if (CarrierDetect(port) && !TransmitterEmpty(port)) DrainForClose(port);
-    FlushReceive(port);
+    DrainOutput();
+    FlushReceive(*DoorSession.port);
     CloseRemoteLink();
   }
   DisposeModem(DoorSession.modem);
@@ -154,8 +138,7 @@ void SuspendRemoteLink() {
   // What is waiting to be sent reaches the caller first: with the port's
   // interrupt out, a paced line would keep it in the ring until after the
   // shell, where the purge throws it away.
-  ComPort& port = *DoorSession.port;
-  if (CarrierDetect(port) && !TransmitterEmpty(port)) DrainForClose(port);
+  DrainOutput();
   PortDriver.SaveUartState(*DoorSession.port, DoorSession.shellPortState);
   PortDriver.DeactivatePort(*DoorSession.port, true);
 }
@@ -169,8 +152,7 @@ void ResumeRemoteLink() {
 void EndSession() {
   if (!DoorSession.localMode && DoorSession.modem != nullptr) {
     // The last words (time expired, inactivity) go out before the line drops.
-    ComPort& port = *DoorSession.modem->port;
-    if (CarrierDetect(port) && !TransmitterEmpty(port)) DrainForClose(port);
+    DrainOutput();
     HangUp(*DoorSession.modem, 0, true);
   }
   pc::Halt(kEndSessionLevel);

@@ -27,15 +27,14 @@ constexpr uint8_t kNoCarrierLevel = 99;
 void OpenRemoteLink();
 // Closes the port without hanging up; carrierCheck := false.
 void CloseRemoteLink();
-// The exit handler's part: drains what is left to send (while carrier
-// holds, up to 10 ticks), drops what was received, closes the port and
-// frees the modem record. Does nothing when no port was opened.
+// The exit handler's part: lets what is left to send leave (DrainOutput),
+// drops what was received, closes the port and frees the modem record.
+// Does nothing when no port was opened.
 void ShutDownRemoteLink();
-// Around a DOS shell: what is waiting to be sent is drained first (while
-// carrier holds, up to 10 ticks), then the port's interrupt is taken out
+// Around a DOS shell: the output drains, the port's interrupt is taken out
 // and put back; the rings keep what they held.
 void SuspendRemoteLink();
 void ResumeRemoteLink();
-// Ends the call: hangs up by DTR when remote, then error level 0. Never
-// returns.
+// Ends the call: lets the last words leave and hangs up by DTR when remote,
+// then error level 0. Never returns.
 [[noreturn]] void EndSession();

@@ -20,6 +20,15 @@ void WriteDosConsole(uint8_t ch);
 // Local output through the internal emulator; closes the console file.
 void SelectInternalEmulator();
 
+// How long a send waits for room in the transmit ring without a byte
+// leaving: 60 seconds of machine time, on the BIOS tick (1092 ticks).
+constexpr int32_t kSendPatienceSeconds = 60;
+// Waits for room to send one byte, giving the time slice away. Ends the door
+// with error level 99 when carrier is lost meanwhile (as the carrier check
+// does), or when no room comes for kSendPatienceSeconds: a line held back
+// that long (a caller's flow control, a port whose interrupt never comes)
+// would otherwise keep the node for good.
+void WaitForTransmitRoom();
 // One byte to the remote, after waiting for room.
 void SendByte(uint8_t b);
 // Gives the rest of the time slice to a multitasker.

@@ -1,5 +1,7 @@
 // The remote side of the output path and the purges of both sides.
+#include "base/timers.h"
 #include "comm/port.h"
+#include "doorkit/input/carrier.h"
 #include "doorkit/input/keyboard_buffer.h"
 #include "doorkit/output/output.h"
 #include "doorkit/session.h"
@@ -22,8 +24,20 @@ void ReleaseTimeSlice() {
   pc::CallInterrupt(kMultiplex, regs);
 }
 
+void WaitForTransmitRoom() {
+  ComPort& port = *DoorSession.port;
+  if (PortDriver.TransmitReady(port)) return;
+  TickTimer patience;
+  SetTimerSeconds(patience, kSendPatienceSeconds);
+  while (!PortDriver.TransmitReady(port)) {
+    EndIfCarrierLost();
+    if (TimerExpired(patience)) EndForStalledLine();
+    ReleaseTimeSlice();
+  }
+}
+
 void SendByte(uint8_t b) {
-  while (!PortDriver.TransmitReady(*DoorSession.port)) ReleaseTimeSlice();
+  WaitForTransmitRoom();
   PortDriver.TransmitChar(*DoorSession.port, b);
 }
 

@@ -1,7 +1,10 @@
 #include "pc/core/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+
+#include "pc/core/scheduler.h"
 
 namespace pc {
 
@@ -33,7 +36,7 @@ void StartClock(ClockState& clock, const ClockSettings& settings) {
   clock.startLocalNs = startSeconds * kNsPerSecond;
 }
 
-int64_t MachineNowNs() {
+int64_t ClockReadingNs() {
   const ClockState& c = TheClock();
   if (c.settings.mode == ClockMode::kManual) return c.manualNs;
   int64_t elapsed = HostSteadyNs() - c.hostStartNs;
@@ -41,11 +44,18 @@ int64_t MachineNowNs() {
   return rate == 1.0 ? elapsed : int64_t(double(elapsed) * rate);
 }
 
+int64_t MachineNowNs() { return std::min(ClockReadingNs(), NextEventNs()); }
+
 int64_t LocalTimeNs() { return TheClock().startLocalNs + MachineNowNs(); }
 
 void AdvanceClockNs(int64_t ns) {
   ClockState& c = TheClock();
   if (c.settings.mode == ClockMode::kManual && ns > 0) c.manualNs += ns;
+}
+
+void AdvanceClockTo(int64_t ns) {
+  int64_t reading = ClockReadingNs();
+  if (ns > reading) AdvanceClockNs(ns - reading);
 }
 
 bool ClockIsManual() { return TheClock().settings.mode == ClockMode::kManual; }

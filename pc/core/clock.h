@@ -35,12 +35,21 @@ void StartClock(ClockState& clock, const ClockSettings& settings);
 constexpr int64_t kNsPerSecond = 1'000'000'000;
 constexpr int64_t kNsPerDay = 86'400 * kNsPerSecond;
 
-// Nanoseconds since the machine started.
+// Nanoseconds since the machine started. The machine's time never passes a
+// device event that has not run: when the host comes back late, or the
+// program cannot take an interrupt yet, time stands at the first event still
+// due, and moves on as the events run (see DeliveryPoint). So no interrupt
+// handler is ever late in machine time, however late the host was.
 int64_t MachineNowNs();
+// What the clock itself shows: host time (scaled) or the manual clock. The
+// machine's time is this or behind it.
+int64_t ClockReadingNs();
 // Local time now, nanoseconds since 1970-01-01 as if local time were UTC.
 int64_t LocalTimeNs();
 // Manual clock: moves time on (no effect on a real clock).
 void AdvanceClockNs(int64_t ns);
+// Manual clock: moves the reading on to a time, if it is not there yet.
+void AdvanceClockTo(int64_t ns);
 bool ClockIsManual();
 
 // The local day a local time falls on, days since 1970-01-01 (rounded

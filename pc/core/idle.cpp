@@ -30,6 +30,30 @@ int64_t HostNsFor(int64_t machineNs) {
   return int64_t(double(machineNs) / (rate > 0 ? rate : 1.0));
 }
 
+// Where an idle wait ends at the latest: the next device event or deadline,
+// or maxWaitNs from now.
+int64_t IdleDeadline(IdleState& idle, int64_t now, int64_t maxWaitNs) {
+  int64_t deadline = now + std::max<int64_t>(maxWaitNs, 0);
+  deadline = std::min(deadline, NextEventNs());
+  for (auto& source : idle.deadlineSources) deadline = std::min(deadline, source());
+  return deadline;
+}
+
+// A wait from inside the idle point (an interrupt handler it delivered, a
+// device event it ran): the host is not waited on twice, but the machine's
+// time moves on to what comes next, so that the wait can end.
+void PassTimeInsideIdle(IdleState& idle, int64_t maxWaitNs) {
+  if (InterruptsCanBeTaken()) {
+    if (NextEventNs() <= ClockReadingNs()) {
+      DeliveryPoint();
+      return;
+    }
+  } else if (RunNextDueEvent()) {
+    return;
+  }
+  if (ClockIsManual()) AdvanceClockTo(IdleDeadline(idle, MachineNowNs(), maxWaitNs));
+}
+
 }  // namespace
 
 void SetHostBridge(HostBridge* bridge) { TheIdle().host = bridge; }
@@ -40,10 +64,13 @@ void AddIdleDeadline(std::function<int64_t()> source) {
 
 void MachineIdle(int64_t maxWaitNs) {
   IdleState& idle = TheIdle();
-  if (idle.inIdle) return;
+  idle.pollsWithoutProgress = 0;
+  if (idle.inIdle) {
+    PassTimeInsideIdle(idle, maxWaitNs);
+    return;
+  }
   {
     IdleScope scope(idle);
-    idle.pollsWithoutProgress = 0;
     // Overdue events one at a time, their interrupts taken in between.
     DeliveryPoint();
     // An interrupt handler that spins lets time pass, but the program is not
@@ -53,10 +80,7 @@ void MachineIdle(int64_t maxWaitNs) {
     }
 
     int64_t now = MachineNowNs();
-    int64_t deadline = now + std::max<int64_t>(maxWaitNs, 0);
-    deadline = std::min(deadline, NextEventNs());
-    for (auto& source : idle.deadlineSources) deadline = std::min(deadline, source());
-    int64_t wait = std::max<int64_t>(deadline - now, 0);
+    int64_t wait = std::max<int64_t>(IdleDeadline(idle, now, maxWaitNs) - now, 0);
     // A program that idles twice in a row (one time-slice release calls both
     // multitasker services) must not sleep through a byte an interrupt has
     // just put in its ring. A manual clock loses no real time by moving on.
@@ -67,13 +91,17 @@ void MachineIdle(int64_t maxWaitNs) {
     if (manual) {
       // Host input still gets a look, without waiting.
       if (idle.host) idle.host->WaitForEvents(0);
-      AdvanceClockNs(wait);
+      AdvanceClockTo(now + wait);
     } else if (idle.host) {
       idle.host->WaitForEvents(HostNsFor(wait));
     } else {
       std::this_thread::sleep_for(std::chrono::nanoseconds(HostNsFor(wait)));
     }
     idle.interruptsAtLastIdle = TheCpu().interruptsDelivered;
+    // A program that waits where no interrupt can be taken (inside a handler,
+    // or with the flag clear) spins: its time passes one event at a time,
+    // and the interrupts those raise wait, as on the real machine.
+    if (!InterruptsCanBeTaken()) RunNextDueEvent();
   }
   DeliveryPoint();
 }
@@ -81,16 +109,14 @@ void MachineIdle(int64_t maxWaitNs) {
 void IdleUntil(int64_t untilNs) {
   for (int64_t now = MachineNowNs(); now < untilNs; now = MachineNowNs()) {
     MachineIdle(untilNs - now);
-    // An idle point already in progress (a wait from an idle hook or a
-    // device event) does not move a manual clock; move it here so the wait
-    // still ends.
-    if (ClockIsManual() && MachineNowNs() == now) AdvanceClockNs(untilNs - now);
+    // An idle that could not move a manual clock (a deadline that keeps
+    // saying now) does not keep the wait from ending.
+    if (ClockIsManual() && MachineNowNs() == now) AdvanceClockTo(std::min(untilNs, NextEventNs()));
   }
 }
 
 void NotePoll() {
   IdleState& idle = TheIdle();
-  if (idle.inIdle) return;
   if (++idle.pollsWithoutProgress >= kPollsBeforeIdle) MachineIdle();
 }
 

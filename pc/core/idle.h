@@ -43,7 +43,10 @@ void AddIdleDeadline(std::function<int64_t()> source);
 constexpr int64_t kMaxIdleNs = 55'000'000;
 
 // The program gives its time slice away: waits until input, the next device
-// event or deadline, or maxWaitNs. A manual clock jumps to that point.
+// event or deadline, or maxWaitNs. A manual clock jumps to that point. Where
+// no interrupt can be taken the program spins instead: the next due event
+// runs, and its interrupt waits. From inside the idle point (a handler or
+// event it ran) the host is not waited on again; time moves to what is next.
 void MachineIdle(int64_t maxWaitNs = kMaxIdleNs);
 
 // The program waits until a machine time, idling meanwhile (the BIOS's timed

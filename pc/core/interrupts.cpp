@@ -82,6 +82,10 @@ void SetInterruptFlag(bool enabled) {
   if (enabled && !was) DeliveryPoint();
 }
 bool InInterruptHandler() { return TheCpu().delivering; }
+bool InterruptsCanBeTaken() {
+  const CpuState& cpu = TheCpu();
+  return cpu.interruptFlag && !cpu.delivering;
+}
 
 FarPtr GetVector(uint8_t number) { return PeekFarPtr(0, uint16_t(number * 4)); }
 void SetVector(uint8_t number, FarPtr handler) { PokeFarPtr(0, uint16_t(number * 4), handler); }
@@ -126,12 +130,12 @@ void DeliveryPoint() {
   CpuState& cpu = TheCpu();
   // Events that fell due while the host was away are run one at a time, with
   // the interrupts they raise taken in between, as the CPU would have taken
-  // them while the time passed: a UART without a FIFO keeps up.
-  while (RunNextDueEvent()) {
-    if (cpu.interruptFlag && !cpu.delivering) DeliverPendingIrqs(cpu);
-  }
+  // them while the time passed: a UART without a FIFO keeps up. Only where
+  // those interrupts can be taken; elsewhere the program's time has not yet
+  // come to them.
+  while (InterruptsCanBeTaken() && RunNextDueEvent()) DeliverPendingIrqs(cpu);
   for (size_t i = 0; i < cpu.deliveryHooks.size(); ++i) cpu.deliveryHooks[i]();
-  if (cpu.interruptFlag && !cpu.delivering) DeliverPendingIrqs(cpu);
+  if (InterruptsCanBeTaken()) DeliverPendingIrqs(cpu);
 }
 
 void AddDeliveryHook(std::function<void()> hook) {

@@ -55,6 +55,9 @@ void EnableInterrupts();
 void SetInterruptFlag(bool enabled);
 // True while a hardware interrupt's handler runs.
 bool InInterruptHandler();
+// A hardware interrupt would be taken now: the flag is set and no handler
+// runs (handlers do not nest here, so every one blocks all the others).
+bool InterruptsCanBeTaken();
 
 // "Save the flag, disable, restore the saved flag" for work that must not be
 // interrupted.
@@ -92,8 +95,11 @@ void CallFar(FarPtr target, Regs& regs);
 // Convenience: INT 21h.
 inline void MsDos(Regs& regs) { CallInterrupt(0x21, regs); }
 
-// A delivery point: due device events run, host events are taken in, and
-// if interrupts are enabled every pending unmasked IRQ is delivered.
+// A delivery point: host events are taken in and, where interrupts can be
+// taken, the due device events run one at a time, each followed by the
+// interrupts it raised. Where they cannot (the flag clear, inside a
+// handler), due events wait, and the machine's time with them: a handler
+// reading its UART never pulls in characters that came after its own.
 void DeliveryPoint();
 // Adds work to every delivery point.
 void AddDeliveryHook(std::function<void()> hook);

@@ -27,7 +27,7 @@ void CancelEvent(EventId id) {
 void RunDueEvents() {
   Scheduler& s = TheScheduler();
   if (s.events.empty()) return;
-  int64_t now = MachineNowNs();
+  int64_t now = ClockReadingNs();
   // An action may schedule or cancel events: take each one out before it runs.
   while (!s.events.empty() && s.events.begin()->first.first <= now) {
     auto node = s.events.extract(s.events.begin());
@@ -38,7 +38,7 @@ void RunDueEvents() {
 
 bool RunNextDueEvent() {
   Scheduler& s = TheScheduler();
-  if (s.events.empty() || s.events.begin()->first.first > MachineNowNs()) return false;
+  if (s.events.empty() || s.events.begin()->first.first > ClockReadingNs()) return false;
   auto node = s.events.extract(s.events.begin());
   s.whenById.erase(node.key().second);
   node.mapped()();

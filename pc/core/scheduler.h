@@ -25,9 +25,12 @@ inline Scheduler& TheScheduler() { return Current<Scheduler>(); }
 EventId ScheduleAt(int64_t whenNs, std::function<void()> action);
 EventId ScheduleAfter(int64_t delayNs, std::function<void()> action);
 void CancelEvent(EventId id);
-// Runs every event whose time has come, in time order.
+// Runs every event whose time has come by the clock's reading, in time
+// order, whether or not their interrupts can be taken (a device stepped on
+// its own, as tests and fuzz targets do).
 void RunDueEvents();
-// Runs the earliest event whose time has come; false when none is due.
+// Runs the earliest event whose time has come by the clock's reading; false
+// when none is due.
 bool RunNextDueEvent();
 int64_t NextEventNs();
 

@@ -50,8 +50,15 @@ uint8_t FossilPort::LineStatus() const {
   if (!rx_.empty()) ah |= kFossilDataReady;
   if (overrun_) ah |= kFossilOverrun;
   if (tx_.size() < kFossilTransmitBytes) ah |= kFossilRoomToSend;
-  if (tx_.empty() && !sending_) ah |= kFossilSendEmpty;
+  if (tx_.empty() && !sending_ && LineHeldBytes() == 0) ah |= kFossilSendEmpty;
   return ah;
+}
+
+size_t FossilPort::LineHeldBytes() const { return line_ ? line_->HeldBytes() : 0; }
+
+size_t FossilPort::transmitUsed() const {
+  size_t used = tx_.size() + (sending_ ? 1 : 0) + LineHeldBytes();
+  return std::min<size_t>(used, kFossilTransmitBytes);
 }
 
 uint8_t FossilPort::ModemStatus() const {

@@ -62,7 +62,9 @@ class FossilPort : public SerialPortEnd {
   void SetBreak(bool on);
   void SetFlowControl(uint8_t flags);
   size_t receiveUsed() const { return rx_.size(); }
-  size_t transmitUsed() const { return tx_.size() + (sending_ ? 1 : 0); }
+  // What is still to leave: the buffer, the character being sent and what
+  // the line holds on its way, at most the buffer's size.
+  size_t transmitUsed() const;
 
   // SerialPortEnd
   bool CanReceive() const override;
@@ -74,6 +76,7 @@ class FossilPort : public SerialPortEnd {
 
  private:
   int64_t CharTime() const;
+  size_t LineHeldBytes() const;
   // As in the UART: while one of this port's events runs, the time it was
   // due, so that characters back to back keep the exact rate.
   int64_t Now() const;

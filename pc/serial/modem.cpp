@@ -149,6 +149,10 @@ void Modem::OutputsChanged(ModemOutputs outputs) {
   if (rtsRaised) PumpToPort();
 }
 
+size_t Modem::HeldBytes() const {
+  return toNetwork_.size() + (network_ ? network_->HeldBytes() : 0);
+}
+
 bool Modem::OnlineByte(uint8_t byte, int64_t nowNs) {
   if (toNetwork_.size() >= kToNetworkBytes) return false;
   TrackEscape(byte, nowNs);

@@ -55,6 +55,9 @@ class Modem : public SerialLine, public NetworkPeer {
   bool TakeByte(uint8_t byte) override;
   void PortReady() override { PumpToPort(); }
   void OutputsChanged(ModemOutputs outputs) override;
+  // What the port sent that has not left for the remote: the modem's own
+  // buffer and what the network line still holds.
+  size_t HeldBytes() const override;
 
   // Network side.
   void IncomingCall() override;

@@ -31,6 +31,9 @@ class NetworkLine {
   virtual bool Dial(std::string_view number) { return false; }
   // The modem can take received bytes again (see NetworkPeer::Receive).
   virtual void PeerReady() {}
+  // Bytes Send took that have not yet left for the remote (not yet written
+  // to the host's socket or pipe).
+  virtual size_t HeldBytes() const { return 0; }
 
  protected:
   NetworkPeer* modem_ = nullptr;

@@ -4,6 +4,7 @@
 // host I/O through this interface; bytes, line errors and the modem lines
 // cross it as calls, with back-pressure both ways.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace pc {
@@ -50,6 +51,10 @@ class SerialLine {
   virtual void PortReady() {}
   // The port's DTR, RTS or break changed.
   virtual void OutputsChanged(ModemOutputs outputs) {}
+  // Characters the line took from the port and still holds on their way to
+  // the far end (a host line's output not yet written to its socket or
+  // device, a modem's not yet sent): to the port they are still on the wire.
+  virtual size_t HeldBytes() const { return 0; }
 
  protected:
   SerialPortEnd* port_ = nullptr;

@@ -128,7 +128,13 @@ uint8_t Uart::ReadLineStatus() {
   uint8_t lsr = lsrErrors_;
   if (!rx_.Empty()) lsr |= kLsrDataReady;
   if (tx_.Empty()) lsr |= kLsrThrEmpty;
-  if (tx_.Empty() && !tsrBusy_) lsr |= kLsrTransmitterEmpty;
+  // The data sheet's "transmitter empty" is the holding and shift registers
+  // both empty. Here a character also counts as on the wire while the line
+  // still holds it (a host line's output not yet written): a program that
+  // waits for its last words to go out before it lets go of the line waits
+  // until they reached the far end.
+  bool lineHolds = line_ && !Loopback() && line_->HeldBytes() > 0;
+  if (tx_.Empty() && !tsrBusy_ && !lineHolds) lsr |= kLsrTransmitterEmpty;
   if (FifoWorking() && rx_.AnyErrors()) lsr |= kLsrFifoError;
   lsrErrors_ = 0;
   UpdateIrq();

@@ -16,6 +16,7 @@
 #include "pc/bios/bios_data.h"
 #include "pc/bios/keys.h"
 #include "pc/core/clock.h"
+#include "pc/core/interrupts.h"
 #include "pc/core/scheduler.h"
 #include "pc/util/calendar.h"
 #include "tests/support/door/door_fixture.h"
@@ -245,6 +246,27 @@ TEST_F(KeyWait, LineErrorDropsTheRestOfWhatWasReceived) {
   EXPECT_EQ(GetKey(), 'a');
   EXPECT_TRUE(scriptedLine.incoming.empty());
   EXPECT_EQ(scriptedLine.receiveFlushes, 1);
+}
+
+// A NUL from the caller is ignored like no key, but it was a byte: the round
+// that read it has work to do and gives no time slice away, so a flood of
+// them holds up neither the caller's next key nor the node.
+TEST_F(KeyWait, IgnoredNulsCostNoTimeSlice) {
+  int releases = 0;
+  const pc::FarPtr bios = pc::GetVector(0x15);
+  pc::SetVector(0x15, pc::AllocateNativeStub([&releases, bios](pc::Regs& r) {
+                  if (r.ax == 0x1000) ++releases;
+                  pc::CallFar(bios, r);
+                }));
+  Arrive(std::string(200, '\0') + "x");
+  const int64_t start = pc::MachineNowNs();
+  EXPECT_EQ(GetKey(), 'x');
+  EXPECT_EQ(releases, 0);
+  EXPECT_EQ(pc::MachineNowNs(), start) << "the NULs cost machine time";
+  // A round without a byte still gives the slice away.
+  pc::ScheduleAfter(100'000'000, [] { Arrive("y"); });
+  EXPECT_EQ(GetKey(), 'y');
+  EXPECT_GT(releases, 0);
 }
 
 TEST_F(KeyWait, LocalKeysComeFirst) {

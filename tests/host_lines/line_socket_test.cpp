@@ -214,6 +214,20 @@ TEST_F(LineSocketTest, BulkDataSurvivesBackPressureBothWays) {
   EXPECT_EQ(gotOut, pattern);
 }
 
+// Bytes the line gathered for the socket have not left yet: the UART shows
+// its transmitter empty only once they are written.
+TEST_F(LineSocketTest, TransmitterShowsEmptyOnlyOnceTheSocketHasTheBytes) {
+  Plug(false);
+  auto transmitterEmpty = [] {
+    return (pc::InPort(kCom1 + pc::kUartLineStatus) & pc::kLsrTransmitterEmpty) != 0;
+  };
+  UartWrite("bye");
+  EXPECT_FALSE(transmitterEmpty()) << "the line gathers them until the machine next waits";
+  WaitForHostEvents(0);
+  EXPECT_TRUE(transmitterEmpty());
+  EXPECT_EQ(PeerRead(), "bye");
+}
+
 // The FOSSIL's port takes thousands of bytes at once from the modem and is
 // read in blocks: its full buffer holds the modem, which holds the socket.
 TEST_F(LineSocketTest, BulkDataIntoTheFossilArrivesOnceAndInOrder) {

@@ -98,6 +98,74 @@ TEST_F(IdleTest, WaitUntilATimeEndsAlsoFromInsideTheIdlePoint) {
   EXPECT_EQ(MachineNowNs(), 10'000'000);
 }
 
+// The host came back late: events fell due while the program could not
+// take their interrupts. They wait for it, and the machine's time stops at
+// the first of them, so that no interrupt is ever late in machine time.
+TEST_F(IdleTest, DueEventsWaitUntilTheirInterruptsCanBeTaken) {
+  std::vector<int> ran;
+  ScheduleAfter(1'000'000, [&] { ran.push_back(1); });
+  ScheduleAfter(2'000'000, [&] { ran.push_back(2); });
+  DisableInterrupts();
+  AdvanceClockNs(10'000'000);
+  EXPECT_EQ(MachineNowNs(), 1'000'000) << "time passed an event that has not run";
+  InPort(kStatusPort);
+  EXPECT_TRUE(ran.empty()) << "a port read with interrupts disabled ran the events";
+  EXPECT_EQ(MachineNowNs(), 1'000'000);
+  EnableInterrupts();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  EXPECT_EQ(MachineNowNs(), 10'000'000);
+}
+
+TEST_F(IdleTest, PortReadsInsideAHandlerRunNoEventsThatAreDue) {
+  struct Seen {
+    int secondRan = 0;
+    int secondRanInside = -1;
+    int64_t nowInside = -1;
+  } seen;
+  SetVector(kIrq4Vector, AllocateNativeStub([&](Regs&) {
+              InPort(kStatusPort);
+              InPort(kStatusPort);
+              seen.secondRanInside = seen.secondRan;
+              seen.nowInside = MachineNowNs();
+              ThePicPair().SetIrqLevel(4, false);
+              OutPort(kPicMasterCommand, kEoi);
+            }));
+  ScheduleAfter(1'000'000, [] { ThePicPair().SetIrqLevel(4, true); });
+  ScheduleAfter(2'000'000, [&] { ++seen.secondRan; });
+  AdvanceClockNs(10'000'000);
+  DeliveryPoint();
+  EXPECT_EQ(seen.secondRanInside, 0) << "the handler's port reads ran an event due after its own";
+  EXPECT_EQ(seen.nowInside, 2'000'000);
+  EXPECT_EQ(seen.secondRan, 1);
+}
+
+// A handler that spins on a device sees the events one at a time, in order,
+// and no further than what it waits for.
+TEST_F(IdleTest, AHandlerThatSpinsLetsTheEventsRunOneAtATime) {
+  std::vector<int> order;
+  SetVector(kIrq4Vector, AllocateNativeStub([&](Regs&) {
+              // What the handler starts is due one millisecond from its own time.
+              ScheduleAfter(1'000'000, [&] {
+                order.push_back(0);
+                device.status = kReadyBit;
+              });
+              int polls = 0;
+              while ((InPort(kStatusPort) & kReadyBit) == 0 && polls < kPollLimit) ++polls;
+              order.push_back(-1);
+              ThePicPair().SetIrqLevel(4, false);
+              OutPort(kPicMasterCommand, kEoi);
+            }));
+  ScheduleAfter(1'000'000, [] { ThePicPair().SetIrqLevel(4, true); });
+  for (int i = 1; i <= 5; ++i)
+    ScheduleAfter(1'000'000 + i * 400'000, [&order, i] { order.push_back(i); });
+  AdvanceClockNs(20'000'000);
+  DeliveryPoint();
+  // The handler starts at 1.4 ms, as late as time can be while the event due
+  // then has not run, so its own is due at 2.4 ms: the events at 1.4, 1.8
+  // and 2.2 ms run while it spins, the rest only after it returned.
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 0, -1, 4, 5}));
+}
+
 struct ProgramEnded {};
 
 // A program may end from inside the idle point (a stop request taken at its

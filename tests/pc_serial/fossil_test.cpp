@@ -115,6 +115,34 @@ TEST_F(FossilTest, DriverInformationBlock) {
   EXPECT_EQ(PeekByte(ident.segment, ident.offset), 'R');
 }
 
+// What the line still holds counts as output not yet sent: the status shows
+// the output not empty and the information block counts it, up to the
+// buffer's size.
+TEST_F(FossilTest, OutputTheLineStillHoldsIsCounted) {
+  auto outputFree = [&] {
+    Regs r;
+    r.ax = 0x1B00;
+    r.cx = 19;
+    r.es = 0x2000;
+    r.di = 0;
+    CallInterrupt(kFossilInterrupt, r);
+    return PeekWord(0x2000, 14);
+  };
+  Call(0x01, 'a');
+  Step(CharTimeNs(38400, 20));
+  EXPECT_EQ(peer->received(), "a");
+  EXPECT_EQ(Call(0x03).ah() & 0x40, 0x40);
+  EXPECT_EQ(outputFree(), kFossilTransmitBytes);
+  peer->SetHeld(5);
+  EXPECT_EQ(Call(0x03).ah() & 0x40, 0) << "the line holds five bytes";
+  EXPECT_EQ(outputFree(), kFossilTransmitBytes - 5);
+  peer->SetHeld(5000);
+  EXPECT_EQ(outputFree(), 0);
+  peer->SetHeld(0);
+  EXPECT_EQ(Call(0x03).ah() & 0x40, 0x40);
+  EXPECT_EQ(outputFree(), kFossilTransmitBytes);
+}
+
 TEST_F(FossilTest, CtsRtsFlowControl) {
   Call(0x0F, 0x02);
   peer->SetInputs({.cts = false, .dsr = true, .dcd = true});

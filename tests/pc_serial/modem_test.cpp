@@ -319,5 +319,24 @@ TEST_F(ModemTest, RtsHoldsReceivedDataAndFullNetworkHoldsTheUart) {
   EXPECT_EQ(net->sent().size(), 1026u);
 }
 
+// What the modem or its network line still holds has not left: the UART's
+// transmitter does not show empty before it has, so a program that waits for
+// its last words to go out waits for them to reach the far end.
+TEST_F(ModemTest, HeldBytesKeepTheTransmitterFromShowingEmpty) {
+  Start(true);
+  auto transmitterEmpty = [&] { return (In(kUartLineStatus) & kLsrTransmitterEmpty) != 0; };
+  net->SetRefusing(true);
+  Type("bye");
+  EXPECT_EQ(net->sent(), "");
+  EXPECT_FALSE(transmitterEmpty()) << "the modem holds three bytes";
+  net->SetRefusing(false);
+  EXPECT_EQ(net->sent(), "bye");
+  EXPECT_TRUE(transmitterEmpty());
+  net->SetHeld(3);  // taken by the line, not yet written to its socket
+  EXPECT_FALSE(transmitterEmpty()) << "the network line holds three bytes";
+  net->SetHeld(0);
+  EXPECT_TRUE(transmitterEmpty());
+}
+
 }  // namespace
 }  // namespace pc

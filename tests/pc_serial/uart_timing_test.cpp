@@ -105,6 +105,20 @@ TEST_F(UartTiming, LineBackPressureHoldsTheShiftRegister) {
   EXPECT_EQ(peer->received(), "12");
 }
 
+// A character the line took but still holds (a host line's output not yet
+// written) is still on its way: the transmitter shows empty only after the
+// line let it go.
+TEST_F(UartTiming, TransmitterIsNotEmptyWhileTheLineHoldsWhatItTook) {
+  Out(kUartData, 'k');
+  Step(CharTime());
+  EXPECT_EQ(peer->received(), "k");
+  peer->SetHeld(1);
+  EXPECT_EQ(In(kUartLineStatus) & (kLsrThrEmpty | kLsrTransmitterEmpty), kLsrThrEmpty);
+  peer->SetHeld(0);
+  EXPECT_EQ(In(kUartLineStatus) & (kLsrThrEmpty | kLsrTransmitterEmpty),
+            kLsrThrEmpty | kLsrTransmitterEmpty);
+}
+
 TEST_F(UartTiming, UnpacedLineMovesBytesAtOnceWithoutOverrun) {
   Build(UartType::k16450, /*paced=*/false);
   Out(kUartData, 'a');

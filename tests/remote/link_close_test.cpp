@@ -12,6 +12,7 @@
 #include "doorkit/output/output.h"
 #include "doorkit/session.h"
 #include "pc/core/interrupts.h"
+#include "pc/core/scheduler.h"
 #include "pc/serial/modem.h"
 #include "pc/serial/serial.h"
 #include "pc/serial/uart_registers.h"
@@ -115,6 +116,98 @@ TEST_F(LinkClose, ExitDrainsTheTransmitRingOnlyWithCarrier) {
   }
 }
 
+// 91 ticks, the drain's patience with a line that takes nothing: five
+// seconds on the BIOS tick (91 * 65536 / 1193182 s).
+constexpr int64_t kDrainPatienceNs = 4'998'626'000;
+constexpr int64_t kTickNs = 54'925'000;
+
+// The whole ring goes out at the end while bytes keep leaving, however long
+// that takes: 5000 bytes are 1.3 s at 38400 bps, 3000 are 12.5 s at 2400.
+TEST_F(LinkClose, ExitDeliversTheWholeRingWhileBytesKeepLeaving) {
+  struct Case {
+    const char* name;
+    uint16_t divisor;
+    size_t bytes;
+    int64_t lineNs;  // at ten bits a character
+  };
+  const Case cases[] = {
+      {"a full ring at 38400 bps", 3, 5000, 1'302'083'333},
+      {"a slow line past the patience", kDivisor2400, 3000, 12'500'000'000},
+  };
+  for (const Case& c : cases) {
+    Boot({});
+    pc::PresetComPort(0, {c.divisor, 0x03, 0x03});
+    OpenRemoteLink();
+    ASSERT_NE(DoorSession.port, nullptr) << c.name;
+    std::string tail;
+    for (size_t i = 0; i < c.bytes; ++i) tail.push_back(char('a' + i % 26));
+    Queue(*DoorSession.port, tail);
+    EXPECT_EQ(CommStatus, 0) << c.name << ": the ring took every byte";
+    int64_t start = pc::MachineNowNs();
+    RunKitExitHandler();
+    int64_t spentNs = pc::MachineNowNs() - start;
+    EXPECT_EQ(peer->received().size(), tail.size()) << c.name;
+    EXPECT_TRUE(peer->received() == tail) << c.name;
+    EXPECT_GE(spentNs, c.lineNs - kTickNs) << c.name;
+    EXPECT_LT(spentNs, c.lineNs + 2 * kTickNs) << c.name;
+  }
+}
+
+// What the line still holds (a host line's unwritten output) has not left:
+// the close waits for it too, as long as it does not wait in vain.
+TEST_F(LinkClose, ExitWaitsForWhatTheLineStillHolds) {
+  for (bool fossil : {false, true}) {
+    Boot({.fossil = fossil});
+    SetLinkFields(1, fossil ? kFossilDriverByte : 0);
+    OpenRemoteLink();
+    ASSERT_NE(DoorSession.port, nullptr) << fossil;
+    peer->SetHeld(10);
+    constexpr int64_t kHeldNs = 3'000'000'000;
+    pc::ScheduleAfter(kHeldNs, [this] { peer->SetHeld(0); });
+    int64_t start = pc::MachineNowNs();
+    RunKitExitHandler();
+    int64_t spentNs = pc::MachineNowNs() - start;
+    EXPECT_GE(spentNs, kHeldNs) << fossil;
+    EXPECT_LT(spentNs, kHeldNs + kTickNs) << fossil;
+  }
+}
+
+// A line that takes nothing more (CTS held off, bytes held) is given up after
+// five seconds without progress; a carrier that drops ends the drain at once.
+TEST_F(LinkClose, ExitDrainGivesUpOnAStuckLineOrALostCarrier) {
+  struct Case {
+    const char* name;
+    bool ctsOff;
+    bool held;
+    int64_t carrierDropsAfterNs;  // -1: it holds
+    int64_t expectedNs;
+  };
+  const Case cases[] = {
+      {"CTS held off", true, false, -1, kDrainPatienceNs},
+      {"the line holds its bytes", false, true, -1, kDrainPatienceNs},
+      {"carrier drops", true, false, 1'000'000'000, 1'000'000'000},
+  };
+  for (const Case& c : cases) {
+    Boot({});
+    OpenRemoteLink();
+    ASSERT_NE(DoorSession.port, nullptr) << c.name;
+    if (c.ctsOff) peer->SetInputs({.cts = false, .dsr = true, .dcd = true});
+    if (c.held) peer->SetHeld(100);
+    Queue(*DoorSession.port, std::string(200, 'z'));
+    if (c.carrierDropsAfterNs >= 0) {
+      pc::ScheduleAfter(c.carrierDropsAfterNs,
+                        [this] { peer->SetInputs({.cts = false, .dsr = true, .dcd = false}); });
+    }
+    int64_t start = pc::MachineNowNs();
+    RunKitExitHandler();
+    int64_t spentNs = pc::MachineNowNs() - start;
+    EXPECT_EQ(DoorSession.port, nullptr) << c.name;
+    EXPECT_GE(spentNs, c.expectedNs - kTickNs) << c.name;
+    EXPECT_LT(spentNs, c.expectedNs + 2 * kTickNs) << c.name;
+    peer->SetHeld(0);
+  }
+}
+
 TEST_F(LinkClose, EndSessionHangsUpByDtrThenEndsWithZero) {
   Boot({});
   auto owned = std::make_unique<pc::ScriptedNetwork>(true);
@@ -136,20 +229,59 @@ TEST_F(LinkClose, EndSessionHangsUpByDtrThenEndsWithZero) {
 }
 
 // What the door said last (the time limit, the inactivity) reaches the
-// caller before DTR drops the call, also on a slow line.
+// caller before DTR drops the call, also on a slow line, also a full ring,
+// also when the network line holds it a while.
 TEST_F(LinkClose, EndSessionSendsTheLastWordsBeforeTheHangUp) {
-  Boot({});
-  pc::PresetComPort(0, {kDivisor2400, 0x03, 0x03});
-  auto owned = std::make_unique<pc::ScriptedNetwork>(true);
-  pc::ScriptedNetwork* network = owned.get();
-  pc::BindNetworkLine(0, std::move(owned));
+  struct Case {
+    const char* name;
+    uint16_t divisor;
+    std::string words;
+    bool lineHolds;
+  };
+  std::string fullRing;
+  for (int i = 0; i < 5000; ++i) fullRing.push_back(char('a' + i % 26));
+  const Case cases[] = {
+      {"slow line", kDivisor2400, "Your time limit has expired, please call back tomorrow.", false},
+      {"full ring", 3, fullRing, false},
+      {"held by the network line", 3, "Bye.", true},
+  };
+  for (const Case& c : cases) {
+    Boot({});
+    pc::PresetComPort(0, {c.divisor, 0x03, 0x03});
+    auto owned = std::make_unique<pc::ScriptedNetwork>(true);
+    pc::ScriptedNetwork* network = owned.get();
+    pc::BindNetworkLine(0, std::move(owned));
+    OpenRemoteLink();
+    ASSERT_NE(DoorSession.port, nullptr) << c.name;
+    int hangUpsWhileHeld = -1;
+    if (c.lineHolds) {
+      network->SetHeld(4);
+      pc::ScheduleAfter(2 * pc::kNsPerSecond, [&] {
+        hangUpsWhileHeld = network->hangUps();
+        network->SetHeld(0);
+      });
+    }
+    Queue(*DoorSession.port, c.words);
+    EXPECT_EQ(ExitLevelOf([] { EndSession(); }), 0) << c.name;
+    EXPECT_EQ(network->hangUps(), 1) << c.name;
+    EXPECT_TRUE(network->sent() == c.words)
+        << c.name << ": " << network->sent().size() << " of " << c.words.size() << " bytes sent";
+    if (c.lineHolds) {
+      EXPECT_EQ(hangUpsWhileHeld, 0) << "hung up while the line still held the last words";
+    }
+    RunKitExitHandler();
+  }
+}
+
+// Before a shell the output finishes, then the interrupt is taken out.
+TEST_F(LinkClose, ShellSuspendLetsTheOutputFinishFirst) {
   OpenRemoteLink();
   ASSERT_NE(DoorSession.port, nullptr);
-  const std::string words = "Your time limit has expired, please call back tomorrow.";
-  Queue(*DoorSession.port, words);
-  EXPECT_EQ(ExitLevelOf([] { EndSession(); }), 0);
-  EXPECT_EQ(network->hangUps(), 1);
-  EXPECT_EQ(network->sent(), words);
+  const std::string text(2000, 's');
+  Queue(*DoorSession.port, text);
+  SuspendRemoteLink();
+  EXPECT_EQ(peer->received().size(), text.size());
+  ResumeRemoteLink();
 }
 
 TEST_F(LinkClose, EndSessionInLocalModeOnlyEnds) {

@@ -38,6 +38,14 @@ bool ScriptedTransmitReady(ComPort&) { return true; }
 uint8_t ScriptedModemStatus(ComPort&) { return scriptedLine.carrier ? pc::kMsrDcd : 0; }
 // The line is idle: everything sent has left.
 uint8_t ScriptedLineStatus(ComPort&) { return pc::kLsrThrEmpty | pc::kLsrTransmitterEmpty; }
+void ScriptedBufferStatus(ComPort&, uint16_t& rxFree, uint16_t& txFree, uint16_t& rxUsed,
+                          uint16_t& txUsed) {
+  CommStatus = kCommOk;
+  rxUsed = static_cast<uint16_t>(scriptedLine.incoming.size());
+  rxFree = 0;
+  txFree = UINT16_MAX;
+  txUsed = 0;
+}
 void ScriptedClose(ComPort*& port) {
   CommStatus = kCommOk;
   port = nullptr;
@@ -85,6 +93,7 @@ void UseScriptedLine() {
   PortDriver.ReadModemStatus = ScriptedModemStatus;
   PortDriver.FlushBuffers = ScriptedFlush;
   PortDriver.ReadLineStatus = ScriptedLineStatus;
+  PortDriver.BufferStatus = ScriptedBufferStatus;
   PortDriver.ClosePort = ScriptedClose;
   scriptedPort = ComPort{};
   DoorSession.port = &scriptedPort;

@@ -21,6 +21,8 @@ class ScriptedNetwork : public NetworkLine {
   void FailDial(CallFailure failure);
   void RemoteHangUp();
   void SetRefusing(bool refusing);  // Send takes nothing while refusing
+  // Bytes the line says it still holds on their way, as a host line does.
+  void SetHeld(size_t bytes) { held_ = bytes; }
 
   const std::string& sent() const { return sent_; }
   std::string TakeSent();
@@ -34,6 +36,7 @@ class ScriptedNetwork : public NetworkLine {
   void Answer() override;
   bool Dial(std::string_view number) override;
   void PeerReady() override { Pump(); }
+  size_t HeldBytes() const override { return held_; }
 
  private:
   void Pump();
@@ -45,6 +48,7 @@ class ScriptedNetwork : public NetworkLine {
   std::string sent_;
   std::string dialled_;
   int hangUps_ = 0;
+  size_t held_ = 0;
 };
 
 }  // namespace pc

@@ -23,6 +23,8 @@ class ScriptedPeer : public SerialLine {
   ModemInputs inputs() const { return inputs_; }
   // While refusing, bytes the port finishes sending are kept by the port.
   void SetRefusing(bool refusing);
+  // Bytes the peer says it still holds on their way, as a host line does.
+  void SetHeld(size_t bytes) { held_ = bytes; }
 
   // What the port sent, in order, and when each byte arrived.
   const std::string& received() const { return received_; }
@@ -37,6 +39,7 @@ class ScriptedPeer : public SerialLine {
   bool TakeByte(uint8_t byte) override;
   void PortReady() override { Pump(); }
   void OutputsChanged(ModemOutputs outputs) override { outputs_ = outputs; }
+  size_t HeldBytes() const override { return held_; }
 
  private:
   struct Pending {
@@ -52,6 +55,7 @@ class ScriptedPeer : public SerialLine {
   ModemInputs inputs_;
   ModemOutputs outputs_;
   bool refusing_ = false;
+  size_t held_ = 0;
 };
 
 }  // namespace pc
