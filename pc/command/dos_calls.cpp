@@ -89,11 +89,11 @@ HandleResult CreateFile(std::string_view name, uint16_t attributes) {
   return HandleOf(CallWithName(0x3C00, name, attributes));
 }
 
-HandleResult CreateUniqueFile(std::string_view folder, std::string* name) {
+HandleResult CreateUniqueFile(std::string_view folder, std::string* name, uint16_t attributes) {
   std::string path(folder);
   if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';
   // 5Ah adds the name after the path: room for it after the terminator.
-  Regs r = CallWithName(0x5A00, path, 0);
+  Regs r = CallWithName(0x5A00, path, attributes);
   if (!r.carry()) *name = GetName(workSegment, kNameOffset);
   return HandleOf(r);
 }

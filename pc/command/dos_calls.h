@@ -54,7 +54,7 @@ void Out(std::string_view text);
 HandleResult OpenFile(std::string_view name, uint8_t mode);
 HandleResult CreateFile(std::string_view name, uint16_t attributes = 0);
 // A new file of a made-up name in the folder (5Ah); its full name in name.
-HandleResult CreateUniqueFile(std::string_view folder, std::string* name);
+HandleResult CreateUniqueFile(std::string_view folder, std::string* name, uint16_t attributes = 0);
 void CloseFile(int handle);
 // Up to count bytes; empty at the end or on an error.
 std::string ReadHandle(uint16_t handle, uint16_t count);

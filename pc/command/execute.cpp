@@ -80,8 +80,8 @@ InternalCommand FindInternal(std::string_view name) {
 }
 
 void ExecuteCommand(Shell& shell, std::string_view command) {
-  command = Trim(command);
-  if (command.empty()) return;
+  command = TrimLeft(command);
+  if (Trim(command).empty()) return;
   CommandWord word = SplitCommandWord(command);
   std::string upper = Upper(word.name);
   if (upper.size() == 2 && upper[1] == ':' && std::isalpha(static_cast<unsigned char>(upper[0])) &&
@@ -108,8 +108,9 @@ void ExecuteLine(Shell& shell, std::string_view line) {
     // A pipe: the stage before wrote a file, this one reads it.
     if (i > 0 && stage.redirections.input.empty()) stage.redirections.input = pipeFiles.back();
     if (i + 1 < stages.size()) {
+      // Hidden where the drive keeps it, out of the listings of the pipe.
       std::string name;
-      HandleResult h = CreateUniqueFile(folder, &name);
+      HandleResult h = CreateUniqueFile(folder, &name, kAttrHidden);
       if (!h.ok()) {
         Out(kAccessDenied);
         break;
@@ -118,7 +119,7 @@ void ExecuteLine(Shell& shell, std::string_view line) {
       pipeFiles.push_back(name);
       if (stage.redirections.output.empty()) {
         stage.redirections.output = name;
-        stage.redirections.append = false;
+        stage.redirections.append = true;  // it is there, empty, and hidden
       }
     }
     if (!stage.redirections.input.empty() &&

@@ -42,7 +42,8 @@ PipeStage ParseStage(std::string_view text) {
       ++i;
     }
   }
-  stage.command = std::string(Trim(stage.command));
+  // Blanks before a redirection stay: "ECHO hi >X" writes "hi ".
+  stage.command = std::string(TrimLeft(stage.command));
   return stage;
 }
 
