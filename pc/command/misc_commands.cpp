@@ -38,7 +38,7 @@ std::string ReadLine() {
   uint8_t count = PeekByte(work, kLineBufferOffset + 1);
   std::string line(count, '\0');
   CopyFromMemory(work, kLineBufferOffset + 2, line.data(), count);
-  Out(kCrLf);
+  if (!IsDevice(kStdIn)) Out(kCrLf);  // at the keyboard the editor ends the line
   return line;
 }
 

@@ -1,5 +1,7 @@
 // Each internal command's output as a DOS program reading the redirected
 // standard output sees it, and DOS's own messages.
+#include "pc/xmem/expanded_memory.h"
+#include "pc/xmem/extended_memory.h"
 #include "tests/command/command_fixture.h"
 
 namespace commandtest {
@@ -264,6 +266,21 @@ TEST_F(CommandTest, MemShowsTheLargestProgramAndFreeEmsAndXms) {
       std::string::npos)
       << out;
   EXPECT_NE(out.find("\r\n   3072000 bytes available XMS memory\r\n   1024000 largest available "
+                     "XMS block\r\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST_F(CommandTest, MemAsksTheMachinesOwnDrivers) {
+  pc::InstallExpandedMemory(1024);
+  pc::InstallExtendedMemory(2048);
+  std::string out = RunC("MEM");
+  // 64 pages of 16 KB, none taken; 2048 KB of extended memory, none taken.
+  EXPECT_NE(
+      out.find("\r\n   1048576 bytes total EMS memory\r\n   1048576 bytes free EMS memory\r\n"),
+      std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\r\n   2097152 bytes available XMS memory\r\n   2097152 largest available "
                      "XMS block\r\n"),
             std::string::npos)
       << out;
