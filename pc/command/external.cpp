@@ -24,6 +24,7 @@ constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kParseSkipLeading = 0x01;
 constexpr uint16_t kProgramNameOffset = 0x0700;
 constexpr uint16_t kProgramNameRoom = 0x80;
+constexpr size_t kMaxCallDepth = 32;
 
 bool Exists(const std::string& path) {
   std::vector<FoundEntry> found = FindAll(path, 0);
@@ -146,6 +147,12 @@ bool RunExternal(Shell& shell, std::string_view name, std::string_view tail) {
   if (Upper(program.substr(program.size() - 3)) == "BAT") {
     bool nested = shell.callPending;
     shell.callPending = false;
+    // Each CALL holds its batch file until it ends: a batch file that
+    // calls itself without end runs out of room, as on DOS.
+    if (nested && shell.batches.size() >= kMaxCallDepth) {
+      Out("Insufficient memory\r\n");
+      return true;
+    }
     size_t depth = shell.batches.size();
     StartBatch(shell, program, BatchParams(name, tail), nested);
     if (nested) RunBatches(shell, depth);

@@ -76,6 +76,16 @@ TEST_F(CommandTest, BatchFilesRunAsDosRunsThem) {
   EXPECT_EQ(RunC("FOR %x IN (1 2) DO ECHO %x"), "1\r\n2\r\n");
 }
 
+TEST_F(CommandTest, ABatchFileCallingItselfForEverRunsOutOfRoom) {
+  drive->PutFile("SELF.BAT", "@ECHO OFF\r\nCALL SELF\r\n");
+  EXPECT_EQ(RunC("SELF"), "Insufficient memory\r\n");
+  // It chains to itself without CALL as DOS does, until told otherwise.
+  drive->PutFile("LOOP.BAT",
+                 "@ECHO OFF\r\nIF EXIST STOP.TXT GOTO end\r\nECHO "
+                 "x>STOP.TXT\r\nLOOP\r\n:end\r\nECHO ended\r\n");
+  EXPECT_EQ(RunC("LOOP"), "ended\r\n");
+}
+
 TEST_F(CommandTest, EchoStateComesBackOnAfterTheBatchFile) {
   drive->PutFile("QUIET.BAT", "@ECHO OFF\r\nECHO quiet\r\n");
   EXPECT_EQ(Run("", "QUIET\r\nECHO\r\nEXIT\r\n"),

@@ -63,13 +63,13 @@ TEST_F(KeyboardCommandTest, F3BringsBackTheLastLineAndEscDropsOne) {
 TEST_F(KeyboardCommandTest, DateAndTimeAskAtTheKeyboardAndEnterKeepsThem) {
   keys = Typed("DATE\r\rTIME\r\rDATE\r13-45-99\rEXIT\r");
   std::string shown = RunAtKeyboard("");
-  EXPECT_NE(
-      shown.find(
-          "D:\\>DATE\r\nCurrent date is Tue 12-22-2026\r\nEnter new date (mm-dd-yy): \r\n\r\nD:\\>TIME"),
-      std::string::npos)
-      << shown;
-  EXPECT_NE(shown.find("D:\\>TIME\r\nCurrent time is 12:00:00.00p\r\nEnter new time: \r\n\r\nD:\\>DATE"),
+  EXPECT_NE(shown.find("D:\\>DATE\r\nCurrent date is Tue 12-22-2026\r\nEnter new date (mm-dd-yy): "
+                       "\r\n\r\nD:\\>TIME"),
             std::string::npos)
+      << shown;
+  EXPECT_NE(
+      shown.find("D:\\>TIME\r\nCurrent time is 12:00:00.00p\r\nEnter new time: \r\n\r\nD:\\>DATE"),
+      std::string::npos)
       << shown;
   EXPECT_NE(shown.find("Enter new date (mm-dd-yy): 13-45-99\r\nInvalid date\r\n"),
             std::string::npos)
