@@ -7,7 +7,9 @@
 
 #include "pc/command/command.h"
 #include "pc/core/memory.h"
+#include "pc/dos/native_program.h"
 #include "tests/pc_dos/dos_fixture.h"
+#include "tests/support/dos_programs/dos_programs.h"
 
 namespace commandtest {
 
@@ -16,6 +18,16 @@ constexpr uint8_t kDriveE = 4;
 class CommandTest : public dostest::MemoryDosTest {
  protected:
   void Configure(pc::MachineConfig& config) override { config.drives[kDriveE] = capture; }
+  void SetUp() override {
+    dostest::MemoryDosTest::SetUp();
+    Reload({"PATH=Z:\\"});
+    pc::ServeNativeProgram(pc::command::kCommandName, pc::command::CommandMain);
+    testprograms::ServeTestPrograms();
+  }
+  // The program that runs the interpreter, loaded again with an environment.
+  void Reload(const std::vector<std::string>& environment) {
+    ASSERT_TRUE(pc::LoadProgram({"D:\\GLYPHRAC.EXE"}, environment));
+  }
 
   // Runs the interpreter with a command tail, its standard output into
   // E:\OUT.TXT and, when input is given, its standard input from

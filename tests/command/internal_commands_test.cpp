@@ -192,18 +192,19 @@ TEST_F(CommandTest, SetPathAndPromptChangeTheInterpretersEnvironment) {
   EXPECT_NE(out.find("No Path\r\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("\nGREETING="), out.rfind("\nGREETING=")) << "listed once, then removed";
   // The environment is the interpreter's own, 256 bytes unless /E: says
-  // more: three variables of 100 characters do not fit, with /E:1024 they do.
-  std::string hundred(100, 'x');
+  // more: two variables of 80 characters fit beside COMSPEC and PATH, a
+  // third does not; with /E:1024 all three do.
+  std::string eighty(80, 'x');
   std::string sets =
-      "SET A=" + hundred + "\r\nSET B=" + hundred + "\r\nSET C=" + hundred + "\r\nSET\r\n";
+      "SET A=" + eighty + "\r\nSET B=" + eighty + "\r\nSET C=" + eighty + "\r\nSET\r\n";
   out = Run("", sets);
-  EXPECT_NE(out.find("SET C=" + hundred + "\r\nOut of environment space\r\n"), std::string::npos)
+  EXPECT_NE(out.find("SET C=" + eighty + "\r\nOut of environment space\r\n"), std::string::npos)
       << out;
-  EXPECT_NE(out.find("\nB=" + hundred), std::string::npos) << out;
+  EXPECT_NE(out.find("\nB=" + eighty), std::string::npos) << out;
   EXPECT_EQ(out.find("\nC="), std::string::npos) << out;
   out = Run("/E:1024", sets);
   EXPECT_EQ(out.find("Out of environment space"), std::string::npos) << out;
-  EXPECT_NE(out.find("\nC=" + hundred), std::string::npos) << out;
+  EXPECT_NE(out.find("\nC=" + eighty), std::string::npos) << out;
 }
 
 TEST_F(CommandTest, PromptCodesAtTheInteractivePrompt) {
