@@ -142,7 +142,7 @@ TEST(SysopExits, AltHEndsTheVisit) {
 }
 
 TEST(SysopDos, AltJSetsThePromptAndGreetsTheCallerBack) {
-  SysopMachine machine("{Alt-J}x");
+  SysopMachine machine("{Alt-J}EXIT{Enter}x");
   RemoteVisit();
   EXPECT_EQ(GetKey(), 'x');
   EXPECT_EQ(scriptedLine.sent, "SysOp has left the building...Thnx for waiting.");
