@@ -10,6 +10,7 @@
 #include "host/clock_setting.h"
 #include "host/drive_host_folder.h"
 #include "pc/bios/key_script.h"
+#include "pc/util/parse_integer.h"
 
 namespace host {
 
@@ -25,6 +26,11 @@ constexpr int kFirstDosMajor = 2;
 constexpr int kLastDosMajor = 9;
 constexpr int kMaxDosMinor = 99;
 constexpr int kTenthsToHundredths = 10;
+// Expanded memory comes in pages of 16 KB, up to 32 MB; extended memory's
+// sizes are words of KB.
+constexpr int64_t kEmsPageKb = 16;
+constexpr int64_t kMaxEmsKb = 32768;
+constexpr int64_t kMaxXmsKb = 65535;
 // Leaves room for ".attr" within the host's path limit.
 constexpr size_t kMaxDumpPathBytes = 4000;
 
@@ -174,10 +180,25 @@ std::string ParseLog(std::string_view value, const HostFacts&, HostSettings& s) 
   return {};
 }
 
+std::string ParseEms(std::string_view value, const HostFacts&, HostSettings& s) {
+  std::optional<int64_t> kb = pc::ParseInteger(value, 0, kMaxEmsKb);
+  if (!kb || *kb % kEmsPageKb != 0)
+    return "expected the size in KB, a multiple of 16 from 0 (none) to 32768";
+  s.config.expandedMemoryKb = uint32_t(*kb);
+  return {};
+}
+
+std::string ParseXms(std::string_view value, const HostFacts&, HostSettings& s) {
+  std::optional<int64_t> kb = pc::ParseInteger(value, 0, kMaxXmsKb);
+  if (!kb) return "expected the size in KB, from 0 (none) to 65535";
+  s.config.extendedMemoryKb = uint32_t(*kb);
+  return {};
+}
+
 constexpr SettingEntry kSettings[] = {
     {"VPC_SCREEN", ParseScreen}, {"VPC_KEYS", ParseKeys}, {"VPC_CLOCK", ParseClock},
     {"VPC_VIDEO", ParseVideo},   {"VPC_DOS", ParseDos},   {"VPC_SOUND", ParseSound},
-    {"VPC_LOG", ParseLog},
+    {"VPC_LOG", ParseLog},       {"VPC_EMS", ParseEms},   {"VPC_XMS", ParseXms},
 };
 
 std::string ParseDrive(char letter, std::string_view value, HostSettings& s) {

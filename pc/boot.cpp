@@ -3,6 +3,8 @@
 #include "pc/bios/bios.h"
 #include "pc/dos/dos.h"
 #include "pc/serial/serial.h"
+#include "pc/xmem/expanded_memory.h"
+#include "pc/xmem/extended_memory.h"
 
 namespace pc {
 
@@ -11,6 +13,8 @@ void BootMachine(const MachineConfig& config) {
   InstallBios();
   InstallDos();
   InstallSerial();
+  InstallExpandedMemory(config.expandedMemoryKb);
+  InstallExtendedMemory(config.extendedMemoryKb);
 }
 
 }  // namespace pc

@@ -6,7 +6,8 @@
 namespace pc {
 
 // A fresh machine from the configuration: ResetMachine, then the BIOS, then
-// DOS.
+// DOS, the serial ports, and the expanded- and extended-memory drivers the
+// configuration asks for.
 void BootMachine(const MachineConfig& config);
 
 }  // namespace pc

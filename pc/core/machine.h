@@ -41,6 +41,11 @@ struct MachineConfig {
   std::array<bool, 8> uartPresent{true, true, true, true, false, false, false, false};
   bool uartPacing = true;  // bytes leave at the programmed speed
   bool fossil = false;
+  // Expanded memory on int 67h and extended memory through int 2Fh AX=4310h
+  // (pc/xmem), in KB; 0: no such driver. Their bytes live in host memory,
+  // taken only as a program writes them.
+  uint32_t expandedMemoryKb = 4096;   // VPC_EMS
+  uint32_t extendedMemoryKb = 16384;  // VPC_XMS
   // The host end of the machine's log (int 2Fh AX=DB01h, pc/dos): it gets
   // each line's bytes as the program gave them, and stamps, escapes and
   // writes them. Empty: the machine keeps no log and the lines are dropped.

@@ -36,6 +36,8 @@ TEST(Settings, DefaultsFollowTheTerminal) {
   EXPECT_LT(onTerminal.settings.config.clock.startLocalSeconds, 0);  // the host's time
   EXPECT_EQ(onTerminal.settings.driveFolders[2], "/");
   EXPECT_EQ(onTerminal.settings.log, LogMode::kStandardError);
+  EXPECT_EQ(onTerminal.settings.config.expandedMemoryKb, 4096u);
+  EXPECT_EQ(onTerminal.settings.config.extendedMemoryKb, 16384u);
   EXPECT_TRUE(onTerminal.unknown.empty());
   EXPECT_EQ(Parse({}, false).settings.screen, ScreenMode::kNone);
 }
@@ -110,6 +112,12 @@ TEST(Settings, GoodValues) {
       {"VPC_LOG=none", [](auto& s) { EXPECT_EQ(s.log, LogMode::kNone); }},
       {"VPC_DRIVE_D=/tmp/", [](auto& s) { EXPECT_EQ(s.driveFolders[3], "/tmp"); }},
       {"VPC_DRIVE_Z=/", [](auto& s) { EXPECT_EQ(s.driveFolders[25], "/"); }},
+      {"VPC_EMS=0", [](auto& s) { EXPECT_EQ(s.config.expandedMemoryKb, 0u); }},
+      {"VPC_EMS=16", [](auto& s) { EXPECT_EQ(s.config.expandedMemoryKb, 16u); }},
+      {"VPC_EMS=32768", [](auto& s) { EXPECT_EQ(s.config.expandedMemoryKb, 32768u); }},
+      {"VPC_XMS=0", [](auto& s) { EXPECT_EQ(s.config.extendedMemoryKb, 0u); }},
+      {"VPC_XMS=1", [](auto& s) { EXPECT_EQ(s.config.extendedMemoryKb, 1u); }},
+      {"VPC_XMS=65535", [](auto& s) { EXPECT_EQ(s.config.extendedMemoryKb, 65535u); }},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(c.entry);
@@ -161,6 +169,13 @@ TEST(Settings, BadValuesNameTheSetting) {
       {"VPC_LOG=/tmp", "VPC_LOG: '/tmp' is a folder"},
       {"VPC_DRIVE_D=/no/such/folder", "VPC_DRIVE_D: '/no/such/folder' is not a folder"},
       {"VPC_DRIVE_E=", "VPC_DRIVE_E: needs the host folder"},
+      {"VPC_EMS=100", "VPC_EMS: expected the size in KB, a multiple of 16"},
+      {"VPC_EMS=32784", "VPC_EMS: expected the size in KB"},
+      {"VPC_EMS=-16", "VPC_EMS: expected the size in KB"},
+      {"VPC_EMS=4M", "VPC_EMS: expected the size in KB"},
+      {"VPC_EMS=", "VPC_EMS: expected the size in KB"},
+      {"VPC_XMS=65536", "VPC_XMS: expected the size in KB, from 0 (none) to 65535"},
+      {"VPC_XMS= 1024", "VPC_XMS: expected the size in KB"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.entry);
