@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/caller_charset.h"
 #include "host/cp437.h"
 #include "host/poller.h"
 #include "pc/core/interrupts.h"
@@ -39,6 +40,9 @@ struct OutputRelay {
   int fd = -1;
   uint16_t handle = 0;
   bool toScreen = false;
+  // The screen shows code page 437: the program's UTF-8 is translated, a
+  // character split across reads included.
+  Utf8Decoder decoder;
 };
 
 struct InputRelay {
@@ -101,9 +105,14 @@ bool PumpOutput(OutputRelay& out, const TransferArea& area) {
     CloseFd(out.fd);
     return true;
   }
-  std::string_view bytes(buffer, size_t(n));
+  std::string bytes(buffer, size_t(n));
+  if (out.toScreen) {
+    std::string shown;
+    DecodeUtf8ToCp437(out.decoder, reinterpret_cast<const uint8_t*>(buffer), size_t(n), shown);
+    bytes = ScreenText(shown);
+  }
   // A full disk or a closed handle loses the rest, as it would for DOS.
-  WriteHandle(area, out.handle, out.toScreen ? ScreenText(bytes) : std::string(bytes));
+  WriteHandle(area, out.handle, bytes);
   return true;
 }
 
@@ -224,9 +233,13 @@ bool RelayHostCommand(HostChildSetup setup, const TransferArea& area, uint8_t& r
   InputRelay input;
   input.fd = in[1];
   input.from = KindOfHandle(kStdIn, true);
-  OutputRelay outputs[] = {
-      {out[0], kStdOut, KindOfHandle(kStdOut, false) == HandleKind::kConsoleOut},
-      {err[0], kStdErr, KindOfHandle(kStdErr, false) == HandleKind::kConsoleOut}};
+  OutputRelay outputs[2];
+  outputs[0].fd = out[0];
+  outputs[0].handle = kStdOut;
+  outputs[1].fd = err[0];
+  outputs[1].handle = kStdErr;
+  for (OutputRelay& o : outputs)
+    o.toScreen = KindOfHandle(o.handle, false) == HandleKind::kConsoleOut;
   SetNonBlocking(input.fd);
   for (OutputRelay& o : outputs) {
     SetNonBlocking(o.fd);

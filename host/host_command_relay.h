@@ -5,7 +5,7 @@
 // file reads and writes the file as it is; CON is the machine's keyboard
 // (a typed line goes to the child at Enter, echoed on the screen; Ctrl-C
 // interrupts the child's group, Ctrl-Z or Ctrl-D ends its input) and the
-// machine's screen (a line feed becomes CR LF); NUL gives an input at its
+// machine's screen (UTF-8 shown in code page 437, a line feed as CR LF); NUL gives an input at its
 // end and takes output away.
 #pragma once
 #include <cstdint>

@@ -146,6 +146,13 @@ TEST_F(HostCommandTest, OutputOnConIsOnTheScreen) {
   EXPECT_EQ(rows[1].substr(0, 7), "second ");
 }
 
+// The program's UTF-8 on the screen in code page 437 ("\xC3\xA9" is 82h),
+// also when a character comes in two writes.
+TEST_F(HostCommandTest, Utf8OutputIsShownInCodePage437) {
+  EXPECT_EQ(Run(" printf 'caf\\303\\251 \\303'; sleep 0.1; printf '\\251'"), 0);
+  EXPECT_EQ(ScreenRows()[0].substr(0, 7), "caf\x82 \x82 ");
+}
+
 // Standard error goes to handle 2 (CON) while standard output is in a file.
 TEST_F(HostCommandTest, ErrorsGoToHandleTwo) {
   Redirect(1, "C:\\OUT.TXT", true);
