@@ -24,10 +24,12 @@ void Say(const char* text) { (void)!write(STDERR_FILENO, text, strlen(text)); }
 
 // In the forked child: only async-signal-safe calls until exec.
 [[noreturn]] void RunInChild(const HostChildSetup& setup, const char* command, const char* folder) {
+  // Signals stay blocked until the door's handlers are gone: one sent to
+  // the child at once (a break) takes its default course, not the door's.
+  for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
   if (setup.ownSession) setsid();
   int parked[3] = {fcntl(setup.inFd, F_DUPFD, kFirstParkedFd),
                    fcntl(setup.outFd, F_DUPFD, kFirstParkedFd),
@@ -55,9 +57,14 @@ pid_t StartHostChild(const HostChildSetup& setup, std::string& error) {
   // Everything the child needs is made before the fork.
   const char* command = setup.command.empty() ? nullptr : setup.command.c_str();
   const char* folder = setup.folder.empty() ? nullptr : setup.folder.c_str();
+  sigset_t all, saved;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &saved);
   pid_t pid = fork();
   if (pid == 0) RunInChild(setup, command, folder);
-  if (pid < 0) error = strerror(errno);
+  int forkErrno = errno;
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  if (pid < 0) error = strerror(forkErrno);
   return pid;
 }
 

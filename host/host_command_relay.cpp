@@ -22,10 +22,10 @@ constexpr size_t kPipeChunk = 512;
 constexpr uint16_t kReleaseTimeSlice = 0x1680;  // int 2Fh AX
 constexpr uint8_t kMultiplexInterrupt = 0x2F;
 constexpr uint8_t kKeyboardInterrupt = 0x16;
-constexpr uint8_t kReadKey = 0x00;       // int 16h AH
-constexpr uint8_t kKeyAvailable = 0x01;  // int 16h AH: ZF set when none
-constexpr uint8_t kVideoInterrupt = 0x10;
-constexpr uint8_t kTeletype = 0x0E;  // int 10h AH
+constexpr uint8_t kReadKey = 0x00;               // int 16h AH
+constexpr uint8_t kKeyAvailable = 0x01;          // int 16h AH: ZF set when none
+constexpr uint8_t kFastConsoleInterrupt = 0x29;  // AL: the character, as CON writes it
+constexpr uint16_t kCtrlBreakKeyWord = 0x0000;   // what the BIOS stores for Ctrl-Break
 constexpr char kCtrlC = 0x03;
 constexpr char kCtrlD = 0x04;
 constexpr char kBackspace = 0x08;
@@ -61,9 +61,8 @@ void GiveTimeSlice() {
 void Echo(std::string_view text) {
   for (char c : text) {
     pc::Regs r;
-    r.set_ah(kTeletype);
     r.set_al(uint8_t(c));
-    pc::CallInterrupt(kVideoInterrupt, r);
+    pc::CallInterrupt(kFastConsoleInterrupt, r);
   }
 }
 
@@ -116,16 +115,23 @@ bool PumpOutput(OutputRelay& out, const TransferArea& area) {
   return true;
 }
 
+// The child's whole group (before the child made its session: the child,
+// whose signals are blocked until its handlers are the defaults).
+void Interrupt(pid_t child) {
+  if (kill(-child, SIGINT) != 0) kill(child, SIGINT);
+}
+
 void TakeKey(InputRelay& in, pid_t child) {
   pc::Regs r;
   r.set_ah(kReadKey);
   pc::CallInterrupt(kKeyboardInterrupt, r);
   char c = char(r.al());
+  if (r.ax == kCtrlBreakKeyWord) c = kCtrlC;  // the break key interrupts as Ctrl-C does
   switch (c) {
     case 0:  // an extended key: nothing a pipe carries
       return;
     case kCtrlC:
-      kill(-child, SIGINT);
+      Interrupt(child);
       in.line.clear();
       Echo("^C\r\n");
       return;

@@ -172,6 +172,17 @@ TEST_F(HostCommandTest, KeysOnConAreTheCommandsInput) {
   EXPECT_EQ(ScreenRows()[0].substr(0, 3), "ac ");
 }
 
+// Ctrl-C and the break key on CON interrupt the command, which a signal
+// then ended (255; its own end would be 0).
+TEST_F(HostCommandTest, CtrlCAndBreakInterruptTheCommand) {
+  pc::KeyStroke ctrlC{0x03, 0x2E, pc::kShiftFlagCtrl};
+  pc::KeyStroke ctrlBreak{0, 0, pc::kShiftFlagCtrl, true};
+  for (const pc::KeyStroke& key : {ctrlC, ctrlBreak}) {
+    pc::QueueKeyStroke(key);
+    EXPECT_EQ(Run(" sleep 60"), 255) << int(key.ctrlBreak);
+  }
+}
+
 TEST_F(HostCommandTest, WorksInTheHostFolderOfTheCurrentDirectory) {
   std::filesystem::create_directory(folder / "SUB");
   ASSERT_FALSE(Dos(0x3B00, 0, 0, "C:\\SUB").carry());
