@@ -197,6 +197,32 @@ bool PumpInput(InputRelay& in, const TransferArea& area, pid_t child) {
   return moved;
 }
 
+// The relay's descriptors and the door's SIGPIPE, put back however the
+// relay ends: also when the door is stopped while it relays (the stop
+// unwinds from the time slice given away), which hangs up on the child.
+struct Relay {
+  explicit Relay(pid_t relayed) : child(relayed) {
+    // A child that stops reading is an error on the write, not the door's end.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &savedPipe);
+  }
+  ~Relay() {
+    CloseFd(input.fd);
+    for (OutputRelay& o : outputs) CloseFd(o.fd);
+    sigaction(SIGPIPE, &savedPipe, nullptr);
+    if (!reaped && kill(-child, SIGHUP) == 0) waitpid(child, nullptr, WNOHANG);
+  }
+  Relay(const Relay&) = delete;
+  Relay& operator=(const Relay&) = delete;
+
+  pid_t child;
+  bool reaped = false;
+  InputRelay input;
+  OutputRelay outputs[2];
+  struct sigaction savedPipe {};
+};
+
 bool MakePipe(int ends[2]) {
   if (pipe2(ends, O_CLOEXEC) != 0) return false;
   return true;
@@ -230,24 +256,16 @@ bool RelayHostCommand(HostChildSetup setup, const TransferArea& area, uint8_t& r
     return false;
   }
 
-  // A child that stops reading is an error on the write, not the door's end.
-  struct sigaction ignore {
-  }, savedPipe{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &savedPipe);
-
-  InputRelay input;
-  input.fd = in[1];
-  input.from = KindOfHandle(kStdIn, true);
-  OutputRelay outputs[2];
-  outputs[0].fd = out[0];
-  outputs[0].handle = kStdOut;
-  outputs[1].fd = err[0];
-  outputs[1].handle = kStdErr;
-  for (OutputRelay& o : outputs)
+  Relay relay(child);
+  relay.input.fd = in[1];
+  relay.input.from = KindOfHandle(kStdIn, true);
+  relay.outputs[0].fd = out[0];
+  relay.outputs[0].handle = kStdOut;
+  relay.outputs[1].fd = err[0];
+  relay.outputs[1].handle = kStdErr;
+  SetNonBlocking(relay.input.fd);
+  for (OutputRelay& o : relay.outputs) {
     o.toScreen = KindOfHandle(o.handle, false) == HandleKind::kConsoleOut;
-  SetNonBlocking(input.fd);
-  for (OutputRelay& o : outputs) {
     SetNonBlocking(o.fd);
     // The machine's idle wait ends when the child writes.
     RegisterFd(o.fd, POLLIN, [](short) {});
@@ -257,24 +275,22 @@ bool RelayHostCommand(HostChildSetup setup, const TransferArea& area, uint8_t& r
   bool ended = false, waitFailed = false;
   while (!ended) {
     bool moved = false;
-    for (OutputRelay& o : outputs) moved |= PumpOutput(o, area);
-    moved |= PumpInput(input, area, child);
+    for (OutputRelay& o : relay.outputs) moved |= PumpOutput(o, area);
+    moved |= PumpInput(relay.input, area, child);
     pid_t waited = waitpid(child, &status, WNOHANG);
     if (waited == child || (waited < 0 && errno != EINTR)) {
       ended = true;
+      relay.reaped = true;
       waitFailed = waited < 0;
       // What it wrote before it ended is all in the pipes by now; a process
       // it left behind that keeps them open is not waited for.
-      for (OutputRelay& o : outputs)
+      for (OutputRelay& o : relay.outputs)
         while (PumpOutput(o, area) && o.fd >= 0) {
         }
     }
     if (!ended && !moved) GiveTimeSlice();
   }
 
-  CloseFd(input.fd);
-  for (OutputRelay& o : outputs) CloseFd(o.fd);
-  sigaction(SIGPIPE, &savedPipe, nullptr);
   returnCode = waitFailed ? kReturnCodeOfSignal : ReturnCodeOfWaitStatus(status);
   return true;
 }

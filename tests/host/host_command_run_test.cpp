@@ -4,6 +4,7 @@
 // program has the terminal in its normal mode on the normal screen, and the
 // machine's screen is back afterwards.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <climits>
@@ -51,6 +52,31 @@ TEST(HostCommandRun, HeadlessOutputOnTheScreenAndExitStatus) {
   EXPECT_TRUE(ScreenHasLine(rows, "hi from the host: abc")) << ReadFile(dump);
   EXPECT_TRUE(ScreenHasLine(rows, real)) << ReadFile(dump);
   EXPECT_NE(rows[21].find("Return code 7."), std::string::npos) << ReadFile(dump);
+}
+
+// A door stopped while it relays a host command hangs up on the command:
+// the command does not live on after the door.
+TEST(HostCommandRun, AStoppedDoorHangsUpOnTheCommand) {
+  ScratchFolder folder("hostcmd_e2e_");
+  std::string pidFile = folder / "pid";
+  std::vector<std::string> environment{"VPC_SCREEN=none", "HOSTCMD_PROBE_NO_KEY=1",
+                                       "PATH=/usr/bin:/bin"};
+  testsupport::Child door =
+      testsupport::Start({.program = ProbePath(),
+                          .args = {"echo $$ > " + pidFile + "; exec sleep 60"},
+                          .environment = environment});
+  ASSERT_TRUE(door.running());
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return ReadFile(pidFile).size() > 1; }));
+  pid_t command = pid_t(std::stol(ReadFile(pidFile)));
+  kill(door.pid(), SIGTERM);
+  EXPECT_EQ(testsupport::WaitForExit(door), 255);  // asked to stop
+  // Gone, or ended and waiting for init to take its status.
+  auto ended = [&] {
+    std::string stat = ReadFile("/proc/" + std::to_string(command) + "/stat");
+    size_t close = stat.rfind(')');
+    return stat.empty() || (close != std::string::npos && stat.compare(close, 3, ") Z") == 0);
+  };
+  EXPECT_TRUE(testsupport::WaitUntil(ended));
 }
 
 TEST(HostCommandRun, OnTheSysopsTerminalTheHostProgramHasANormalTerminal) {
