@@ -33,7 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (inEnvironment ? environment : args).push_back(line);
     line.clear();
   }
-  pc::LoadProgram(args, environment);
+  // A tail too long is refused, never cut; any other load succeeds.
+  if (!pc::LoadProgram(args, environment)) {
+    if (pc::CommandTailChars(args) <= 126) __builtin_trap();
+    return 0;
+  }
   uint16_t psp = pc::CurrentPsp();
   if (pc::PeekByte(psp, 0x80) > 126) __builtin_trap();
   if (pc::PeekByte(psp, uint16_t(0x81 + pc::PeekByte(psp, 0x80))) != 0x0D) __builtin_trap();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "glyph_version.h"
+#include "host/dos_environment.h"
 #include "host/drive_host_folder.h"
 #include "host/drop_file_drive.h"
 #include "host/drop_file_line.h"
@@ -25,6 +26,7 @@
 #include "host/terminal_sharing.h"
 #include "pc/boot.h"
 #include "pc/dos/dos.h"
+#include "pc/dos/program.h"
 #include "pc/runtime/program.h"
 
 namespace host {
@@ -209,8 +211,15 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)(),
   pc::BootMachine(settings.config);
   std::vector<std::string> args{DosProgramName(self)};
   args.insert(args.end(), taken.programArgs.begin(), taken.programArgs.end());
-  pc::LoadProgram(
-      args, edge.takesDropFile ? ProgramEnvironment(environment, dropFileDosName) : environment);
+  std::vector<std::string> dosEnvironment = DosEnvironment(environment, settings);
+  if (edge.takesDropFile) dosEnvironment = ProgramEnvironment(dosEnvironment, dropFileDosName);
+  if (!pc::LoadProgram(args, dosEnvironment)) {
+    // A cut command line could run something other than what was asked.
+    fprintf(stderr, "%s: the command line is %zu characters long; DOS holds at most %u\n", self,
+            pc::CommandTailChars(args), unsigned(pc::kMaxCommandTailChars));
+    StopLog();
+    return kBadSettingsExitStatus;
+  }
   // What the host says goes to standard error, and to a log file as well.
   auto say = [self, logFd](const std::string& text) {
     fprintf(stderr, "%s: %s\n", self, text.c_str());

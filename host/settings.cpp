@@ -21,7 +21,9 @@ constexpr std::string_view kDrivePrefix = "VPC_DRIVE_";
 constexpr std::string_view kDumpPrefix = "dump:";
 constexpr char kFirstHostDrive = 'C';
 constexpr char kLastHostDrive = 'Z';
+constexpr char kMachineDrive = 'Z';  // served by the machine itself
 constexpr int kDriveIndexC = 2;
+constexpr unsigned char kFirstNonAscii = 0x7F;
 constexpr int kFirstDosMajor = 2;
 constexpr int kLastDosMajor = 9;
 constexpr int kMaxDosMinor = 99;
@@ -180,6 +182,29 @@ std::string ParseLog(std::string_view value, const HostFacts&, HostSettings& s) 
   return {};
 }
 
+// A DOS environment string's value: what a DOS program can read back.
+std::string CheckDosValue(std::string_view value) {
+  for (char c : value) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < ' ' || byte >= kFirstNonAscii)
+      return "holds a character DOS cannot keep in its environment";
+  }
+  return {};
+}
+
+std::string ParseComspec(std::string_view value, const HostFacts&, HostSettings& s) {
+  if (value.empty()) return "needs the DOS name of the command interpreter (Z:\\COMMAND.COM)";
+  std::string error = CheckDosValue(value);
+  if (error.empty()) s.dosComspec = value;
+  return error;
+}
+
+std::string ParseDosPath(std::string_view value, const HostFacts&, HostSettings& s) {
+  std::string error = CheckDosValue(value);
+  if (error.empty()) s.dosPath = value;
+  return error;
+}
+
 std::string ParseEms(std::string_view value, const HostFacts&, HostSettings& s) {
   std::optional<int64_t> kb = pc::ParseInteger(value, 0, kMaxEmsKb);
   if (!kb || *kb % kEmsPageKb != 0)
@@ -196,13 +221,16 @@ std::string ParseXms(std::string_view value, const HostFacts&, HostSettings& s) 
 }
 
 constexpr SettingEntry kSettings[] = {
-    {"VPC_SCREEN", ParseScreen}, {"VPC_KEYS", ParseKeys}, {"VPC_CLOCK", ParseClock},
-    {"VPC_VIDEO", ParseVideo},   {"VPC_DOS", ParseDos},   {"VPC_SOUND", ParseSound},
-    {"VPC_LOG", ParseLog},       {"VPC_EMS", ParseEms},   {"VPC_XMS", ParseXms},
+    {"VPC_SCREEN", ParseScreen},   {"VPC_KEYS", ParseKeys},    {"VPC_CLOCK", ParseClock},
+    {"VPC_VIDEO", ParseVideo},     {"VPC_DOS", ParseDos},      {"VPC_SOUND", ParseSound},
+    {"VPC_LOG", ParseLog},         {"VPC_EMS", ParseEms},      {"VPC_XMS", ParseXms},
+    {"VPC_COMSPEC", ParseComspec}, {"VPC_PATH", ParseDosPath},
 };
 
 std::string ParseDrive(char letter, std::string_view value, HostSettings& s) {
   std::string folder(value);
+  if (letter == kMachineDrive)
+    return "Z: is the machine's own drive of its programs; give this folder another letter";
   if (folder.empty()) return "needs the host folder of the drive";
   if (!IsDirectory(folder)) return "'" + folder + "' is not a folder";
   s.driveFolders[size_t(letter - 'A')] = Absolute(folder);

@@ -40,6 +40,10 @@ struct HostSettings {
   SoundMode sound = SoundMode::kBell;
   LogMode log = LogMode::kStandardError;
   std::string logPath;  // absolute
+  // COMSPEC and PATH in the DOS environment (VPC_COMSPEC, VPC_PATH); an
+  // empty dosPath leaves PATH out.
+  std::string dosComspec = "Z:\\COMMAND.COM";
+  std::string dosPath = "Z:\\";
 };
 
 // What the parser needs to know about the host.

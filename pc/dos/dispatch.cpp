@@ -152,6 +152,7 @@ std::array<Service, 256> BuildTable() {
   table[0x48] = DosAllocate;
   table[0x49] = DosFree;
   table[0x4A] = DosResize;
+  table[0x4B] = DosExec;
   table[0x4C] = DosTerminate;
   table[0x4D] = DosReturnCode;
   table[0x4E] = DosFindFirst;

@@ -13,6 +13,8 @@
 #include "pc/core/machine.h"
 #include "pc/core/memory.h"
 #include "pc/dos/drive.h"
+#include "pc/dos/native_program.h"
+#include "pc/dos/served_drive.h"
 
 namespace pc {
 
@@ -77,6 +79,10 @@ struct DosState : MachinePart {
   std::string consoleLine;  // cooked console input not yet read
   // Handle tables that 67h placed in blocks of their own, by PSP.
   std::map<uint16_t, uint16_t> handleTableBlocks;
+  // The machine's own drive Z: and the programs it runs natively, by the
+  // DOS name their image carries.
+  std::shared_ptr<ServedDrive> programDrive;
+  std::map<std::string, NativeProgramMain> nativePrograms;
   uint32_t uniqueCounter = 0;
   uint32_t uniqueSeed = 0;  // differs between machines, so that their unique names do too
 };

@@ -99,6 +99,9 @@ void SetUpDrives() {
     dos.drives[d] = config.drives[d];
     dos.currentDirs[d].clear();
   }
+  // Z: is always the machine's own: the drive its programs are served on.
+  dos.programDrive = std::make_shared<ServedDrive>();
+  dos.drives[kNativeProgramDrive] = dos.programDrive;
   dos.currentDrive = kDriveC;
   DosDrive* c = DriveOf(kDriveC);
   DrivePath start;

@@ -36,7 +36,8 @@ constexpr size_t kMaxEnvironmentBytes = 32768;
 constexpr uint16_t kEnvironmentStringCount = 1;  // the word before the program's path
 constexpr int kStandardHandles = 3;
 constexpr std::string_view kComspecName = "COMSPEC";
-constexpr std::string_view kDefaultComspec = "COMSPEC=C:\\COMMAND.COM";
+// The command interpreter the machine serves on its own drive.
+constexpr std::string_view kDefaultComspec = "COMSPEC=Z:\\COMMAND.COM";
 constexpr std::string_view kDefaultProgramName = "PROGRAM.EXE";
 
 bool HasVariable(const std::vector<std::string>& environment, std::string_view name) {
@@ -97,12 +98,29 @@ std::vector<uint8_t> BuildEnvironment(const std::vector<std::string>& environmen
 std::string CommandTail(const std::vector<std::string>& args) {
   std::string tail;
   for (size_t i = 1; i < args.size(); ++i) tail += " " + args[i];
-  if (tail.size() > kMaxCommandTailChars) tail.resize(kMaxCommandTailChars);
   return tail;
 }
 
 void FillPsp(uint16_t psp, uint16_t pspParagraphs, uint16_t environment, uint16_t parent,
              const std::vector<std::string>& args) {
+  WritePspHeader(psp, pspParagraphs, environment, parent);
+
+  // The two file control blocks from the first two arguments.
+  size_t used = 0;
+  std::string first = args.size() > 1 ? args[1] : std::string();
+  std::string second = args.size() > 2 ? args[2] : std::string();
+  ParseNameIntoFcb(first, kFcbSkipLeadingSeparators, psp, kPspFcb1, &used);
+  ParseNameIntoFcb(second, kFcbSkipLeadingSeparators, psp, kPspFcb2, &used);
+
+  std::string tail = CommandTail(args);
+  PokeByte(psp, kPspCommandTail, uint8_t(tail.size()));
+  CopyToMemory(psp, kPspCommandTail + 1, tail.data(), uint32_t(tail.size()));
+  PokeByte(psp, uint16_t(kPspCommandTail + 1 + tail.size()), kCr);
+}
+
+}  // namespace
+
+void WritePspHeader(uint16_t psp, uint16_t pspParagraphs, uint16_t environment, uint16_t parent) {
   for (uint16_t i = 0; i < kPspParagraphs * kParagraphBytes; ++i) PokeByte(psp, i, 0);
   PokeByte(psp, kPspInt20, kIntOpcode);
   PokeByte(psp, kPspInt20 + 1, kTerminateVector);
@@ -120,22 +138,8 @@ void FillPsp(uint16_t psp, uint16_t pspParagraphs, uint16_t environment, uint16_
   PokeByte(psp, kPspDosCall, kIntOpcode);
   PokeByte(psp, kPspDosCall + 1, kDosVector);
   PokeByte(psp, kPspDosCall + 2, kRetfOpcode);
-
-  // The two file control blocks from the first two arguments.
-  size_t used = 0;
-  std::string first = args.size() > 1 ? args[1] : std::string();
-  std::string second = args.size() > 2 ? args[2] : std::string();
-  ParseNameIntoFcb(first, kFcbSkipLeadingSeparators, psp, kPspFcb1, &used);
-  ParseNameIntoFcb(second, kFcbSkipLeadingSeparators, psp, kPspFcb2, &used);
-
-  std::string tail = CommandTail(args);
-  PokeByte(psp, kPspCommandTail, uint8_t(tail.size()));
-  CopyToMemory(psp, kPspCommandTail + 1, tail.data(), uint32_t(tail.size()));
-  PokeByte(psp, uint16_t(kPspCommandTail + 1 + tail.size()), kCr);
 }
 
-// A child gets the parent's handles that were not opened with the
-// no-inherit bit, sharing their files.
 void InheritHandles(uint16_t parent, uint16_t child) {
   FarPtr table = PeekFarPtr(parent, kPspHandleTable);
   uint16_t count = std::min(PeekWord(parent, kPspHandleCount), kOwnHandleTableSize);
@@ -149,14 +153,16 @@ void InheritHandles(uint16_t parent, uint16_t child) {
   }
 }
 
-}  // namespace
-
 uint16_t CurrentPsp() { return Dos().currentPsp; }
 
 PlacedProgram PlaceProgram(const std::vector<std::string>& args,
                            const std::vector<std::string>& environment, uint16_t parentPsp) {
   DosState& dos = Dos();
   PlacedProgram placed;
+  if (CommandTailChars(args) > kMaxCommandTailChars) {
+    placed.error = kErrInvalidData;
+    return placed;
+  }
   std::string fullName = FullDosName(args);
   std::vector<uint8_t> envBlock = BuildEnvironment(environment, fullName);
   uint16_t envParagraphs = uint16_t((envBlock.size() + kParagraphBytes - 1) / kParagraphBytes);
@@ -199,8 +205,12 @@ PlacedProgram PlaceProgram(const std::vector<std::string>& args,
   return placed;
 }
 
-void LoadProgram(const std::vector<std::string>& args,
+size_t CommandTailChars(const std::vector<std::string>& args) { return CommandTail(args).size(); }
+
+bool LoadProgram(const std::vector<std::string>& args,
                  const std::vector<std::string>& environment) {
+  // A cut tail could run something other than what was asked.
+  if (CommandTailChars(args) > kMaxCommandTailChars) return false;
   DosState& dos = Dos();
   CloseAllHandles(dos.currentPsp);
   dos.consoleLine.clear();
@@ -209,6 +219,7 @@ void LoadProgram(const std::vector<std::string>& args,
   dos.currentPsp = placed.psp;
   dos.dta = FarPtr{placed.psp, kPspCommandTail};
   dos.returnCode = 0;
+  return true;
 }
 
 void EndProgram(uint8_t exitCode, uint8_t terminationType) {

@@ -35,10 +35,21 @@ struct PlacedProgram {
   uint16_t environment = 0;
 };
 
+// The fixed part of a PSP: int 20h, top of memory, the terminate, Ctrl-Break
+// and critical-error addresses from the vectors as they are, the parent, an
+// empty handle table of 20 in the PSP, the environment, the DOS call at 50h.
+// The control blocks and the tail are zero.
+void WritePspHeader(uint16_t psp, uint16_t pspParagraphs, uint16_t environment, uint16_t parent);
+
+// A child gets the parent's handles that were not opened with the
+// no-inherit bit, sharing their files.
+void InheritHandles(uint16_t parent, uint16_t child);
+
 // Places a program in the arena as it stands: its environment block, then
 // its PSP owning the largest free block, the command tail from args[1..].
 // With no parent the handles 0-2 are the console; a child gets the parent's
-// handles that may be inherited. The current PSP is left as it is.
+// handles that may be inherited. The current PSP is left as it is. A tail
+// that does not fit in the PSP is refused with 13 (nothing placed).
 PlacedProgram PlaceProgram(const std::vector<std::string>& args,
                            const std::vector<std::string>& environment, uint16_t parentPsp);
 

@@ -76,6 +76,7 @@ void DosResize(Regs& regs);    // 4Ah
 
 // Programs.
 void DosTerminate(Regs& regs);   // 4Ch (and 00h)
+void DosExec(Regs& regs);        // 4Bh
 void DosReturnCode(Regs& regs);  // 4Dh
 void DosGetPsp(Regs& regs);      // 51h, 62h
 void DosSetPsp(Regs& regs);      // 50h

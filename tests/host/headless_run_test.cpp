@@ -44,6 +44,26 @@ TEST(HeadlessRun, DumpAndExitStatus) {
   EXPECT_EQ(attrs[7].substr(2 * 16, 4), "1F1A");  // green key lines in the blue box
 }
 
+// A command line that a DOS command tail cannot hold is refused at the
+// edge, never cut: a cut one could run something other than what was asked.
+TEST(HeadlessRun, ACommandLineTooLongForDosIsRefused) {
+  ScratchFolder folder("host_e2e_");
+  std::string errors = folder / "errors.txt";
+  std::string dump = folder / "screen.txt";
+  // Tails of 126 and 127 characters: a blank before each argument.
+  std::string fits = "1 " + std::string(123, 'x');
+  std::string tooLong = "1 " + std::string(124, 'x');
+  int status = RunShell("VPC_SCREEN=dump:" + dump + " VPC_KEYS=q " + DemoPath() + " " + fits +
+                        " </dev/null >/dev/null 2>" + errors);
+  EXPECT_EQ(status, 'q');
+  status = RunShell("VPC_SCREEN=dump:" + dump + ".2 VPC_KEYS=q " + DemoPath() + " " + tooLong +
+                    " </dev/null >/dev/null 2>" + errors);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(ReadFile(errors).find("the command line is 127 characters long; DOS holds at most 126"),
+            std::string::npos)
+      << ReadFile(errors);
+}
+
 TEST(HeadlessRun, DumpIsWrittenWhenStoppedBySignal) {
   ScratchFolder folder("host_e2e_");
   std::string dump = folder / "screen.txt";

@@ -36,6 +36,8 @@ TEST(Settings, DefaultsFollowTheTerminal) {
   EXPECT_LT(onTerminal.settings.config.clock.startLocalSeconds, 0);  // the host's time
   EXPECT_EQ(onTerminal.settings.driveFolders[2], "/");
   EXPECT_EQ(onTerminal.settings.log, LogMode::kStandardError);
+  EXPECT_EQ(onTerminal.settings.dosComspec, "Z:\\COMMAND.COM");
+  EXPECT_EQ(onTerminal.settings.dosPath, "Z:\\");
   EXPECT_EQ(onTerminal.settings.config.expandedMemoryKb, 4096u);
   EXPECT_EQ(onTerminal.settings.config.extendedMemoryKb, 16384u);
   EXPECT_TRUE(onTerminal.unknown.empty());
@@ -111,7 +113,11 @@ TEST(Settings, GoodValues) {
        }},
       {"VPC_LOG=none", [](auto& s) { EXPECT_EQ(s.log, LogMode::kNone); }},
       {"VPC_DRIVE_D=/tmp/", [](auto& s) { EXPECT_EQ(s.driveFolders[3], "/tmp"); }},
-      {"VPC_DRIVE_Z=/", [](auto& s) { EXPECT_EQ(s.driveFolders[25], "/"); }},
+      {"VPC_DRIVE_Y=/", [](auto& s) { EXPECT_EQ(s.driveFolders[24], "/"); }},
+      {"VPC_COMSPEC=C:\\4DOS\\SHELL.COM",
+       [](auto& s) { EXPECT_EQ(s.dosComspec, "C:\\4DOS\\SHELL.COM"); }},
+      {"VPC_PATH=C:\\DOS;Z:\\", [](auto& s) { EXPECT_EQ(s.dosPath, "C:\\DOS;Z:\\"); }},
+      {"VPC_PATH=", [](auto& s) { EXPECT_EQ(s.dosPath, ""); }},
       {"VPC_EMS=0", [](auto& s) { EXPECT_EQ(s.config.expandedMemoryKb, 0u); }},
       {"VPC_EMS=16", [](auto& s) { EXPECT_EQ(s.config.expandedMemoryKb, 16u); }},
       {"VPC_EMS=32768", [](auto& s) { EXPECT_EQ(s.config.expandedMemoryKb, 32768u); }},
@@ -169,6 +175,10 @@ TEST(Settings, BadValuesNameTheSetting) {
       {"VPC_LOG=/tmp", "VPC_LOG: '/tmp' is a folder"},
       {"VPC_DRIVE_D=/no/such/folder", "VPC_DRIVE_D: '/no/such/folder' is not a folder"},
       {"VPC_DRIVE_E=", "VPC_DRIVE_E: needs the host folder"},
+      {"VPC_DRIVE_Z=/tmp", "VPC_DRIVE_Z: Z: is the machine's own drive"},
+      {"VPC_COMSPEC=", "VPC_COMSPEC: needs the DOS name of the command interpreter"},
+      {"VPC_COMSPEC=C:\\A\tB.COM", "VPC_COMSPEC: holds a character DOS cannot keep"},
+      {"VPC_PATH=C:\\\xC3\xA9", "VPC_PATH: holds a character DOS cannot keep"},
       {"VPC_EMS=100", "VPC_EMS: expected the size in KB, a multiple of 16"},
       {"VPC_EMS=32784", "VPC_EMS: expected the size in KB"},
       {"VPC_EMS=-16", "VPC_EMS: expected the size in KB"},

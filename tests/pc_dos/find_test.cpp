@@ -70,6 +70,8 @@ TEST_P(FindTest, FoldersOnlyWhenAskedAndDotEntriesOutsideTheRoot) {
   EXPECT_EQ(FindAll("DOORS", 0x00), Names{});
   EXPECT_EQ(FindAll("*.*", 0x08), Names{});  // no volume label
   EXPECT_EQ(FindAll("*.*", 0x06), (Names{"A.B", "GLYPHRAC.DAT", "NOTES.TXT", "README"}));
+  EXPECT_EQ(FindAll("*.*", 0x16),
+            (Names{"A.B", "DOORS", "GLYPHRAC.DAT", "NOTES.TXT", "README"}));  // as a shell asks
 }
 
 TEST_P(FindTest, TheDtaDescribesTheEntry) {

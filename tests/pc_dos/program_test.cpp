@@ -99,9 +99,9 @@ TEST_F(ProgramTest, EnvironmentBlockHoldsTheStringsComspecAndTheProgramPath) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {{}, {"COMSPEC=C:\\COMMAND.COM"}},
+      {{}, {"COMSPEC=Z:\\COMMAND.COM"}},
       {{"PATH=C:\\DOS", "PCEXPRESS=C:\\PCE"},
-       {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS", "PCEXPRESS=C:\\PCE"}},
+       {"COMSPEC=Z:\\COMMAND.COM", "PATH=C:\\DOS", "PCEXPRESS=C:\\PCE"}},
       {{"COMSPEC=C:\\OTHER.COM", "", "TMP=C:\\TMP"}, {"COMSPEC=C:\\OTHER.COM", "TMP=C:\\TMP"}},
   };
   for (const Case& c : cases) {
@@ -122,12 +122,20 @@ TEST_F(ProgramTest, CommandTailIsTheArgumentsWithALeadingBlank) {
       {{"GLYPH.EXE"}, ""},
       {{"GLYPH.EXE", "/N1"}, " /N1"},
       {{"GLYPH.EXE", "-N2", "/L", "C:\\PCE"}, " -N2 /L C:\\PCE"},
-      {{"GLYPH.EXE", std::string(200, 'x')}, " " + std::string(125, 'x')},
+      {{"GLYPH.EXE", std::string(125, 'x')}, " " + std::string(125, 'x')},  // 126: the most
   };
   for (const Case& c : cases) {
-    pc::LoadProgram(c.args, {});
+    EXPECT_TRUE(pc::LoadProgram(c.args, {}));
     EXPECT_EQ(CommandTail(pc::CurrentPsp()), c.tail);
   }
+  // One character more is never cut: the load is refused and the program
+  // loaded before stays as it was.
+  uint16_t before = pc::CurrentPsp();
+  EXPECT_EQ(pc::CommandTailChars({"GLYPH.EXE", std::string(126, 'x')}), 127u);
+  EXPECT_FALSE(pc::LoadProgram({"GLYPH.EXE", std::string(126, 'x')}, {}));
+  EXPECT_FALSE(pc::LoadProgram({"GLYPH.EXE", std::string(100, 'x'), std::string(30, 'y')}, {}));
+  EXPECT_EQ(pc::CurrentPsp(), before);
+  EXPECT_EQ(CommandTail(before), " " + std::string(125, 'x'));
   pc::LoadProgram({"GLYPH.EXE", "/N1", "TWO.TXT"}, {});
   uint16_t psp = pc::CurrentPsp();
   std::string fcb2(11, ' ');
@@ -317,6 +325,39 @@ TEST_F(ProgramTest, ParseNameIntoFcb) {
     EXPECT_EQ(pc::PeekByte(kScratchSegment, kBufferOffset), c.drive) << c.text;
     EXPECT_EQ(fields, c.fields) << c.text;
     EXPECT_EQ(r.si, kNameOffset + c.used) << c.text;
+  }
+}
+
+// Bits 1-3 of AL keep what the control block held for a part the text
+// does not give: the drive (02h), the name (04h), the extension (08h).
+TEST_F(ProgramTest, ParseNameIntoFcbKeepsPartsTheOptionsAskFor) {
+  struct Case {
+    std::string text;
+    uint8_t flags;
+    uint8_t drive;
+    std::string fields;
+  };
+  const Case cases[] = {
+      {"NEW", 0x00, 0, "NEW        "},  {"NEW", 0x0A, 3, "NEW     OLD"},
+      {".TXT", 0x04, 0, "OLDNAME TXT"}, {".TXT", 0x00, 0, "        TXT"},
+      {"C:", 0x0E, 3, "OLDNAME OLD"},   {"", 0x0E, 3, "OLDNAME OLD"},
+      {"D:X", 0x0E, 4, "X       OLD"},
+  };
+  for (const Case& c : cases) {
+    pc::PokeByte(kScratchSegment, kBufferOffset, 3);
+    pc::CopyToMemory(kScratchSegment, kBufferOffset + 1, "OLDNAME OLD", 11);
+    PutString(kNameOffset, c.text);
+    pc::Regs r;
+    r.ax = uint16_t(0x2900 | c.flags);
+    r.ds = r.es = kScratchSegment;
+    r.si = kNameOffset;
+    r.di = kBufferOffset;
+    pc::MsDos(r);
+    std::string fields(11, '\0');
+    pc::CopyFromMemory(kScratchSegment, kBufferOffset + 1, fields.data(), 11);
+    EXPECT_EQ(r.al(), 0) << c.text;
+    EXPECT_EQ(pc::PeekByte(kScratchSegment, kBufferOffset), c.drive) << c.text;
+    EXPECT_EQ(fields, c.fields) << c.text;
   }
 }
 
