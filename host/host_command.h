@@ -13,9 +13,10 @@
 // - Its exit status is the return code; kReturnCodeOfSignal (255) when a
 //   signal ended it or it could not be started.
 //
-// It is served only where the program's edge registers it (run_program.cpp)
-// and only the sysop's DOS shell reaches it: nothing a caller sends becomes
-// its command.
+// The program's edge serves it on Z: for a program whose edge asks for it
+// (ProgramEdge::servesHostCommand: glyphrack's), and only the sysop's DOS
+// shell, run from the local keyboard, reaches it: nothing a caller sends
+// becomes its command.
 #pragma once
 #include <cstdint>
 #include <string>

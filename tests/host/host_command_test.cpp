@@ -25,6 +25,7 @@
 #include "pc/core/memory.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/memory_drive.h"
+#include "pc/dos/native_program.h"
 #include "tests/support/files.h"
 
 namespace host {
@@ -107,6 +108,40 @@ class HostCommandTest : public ::testing::Test {
 
   ScratchFolder folder{"hostcmd_"};
 };
+
+// Started as a command interpreter starts it: Z:\LINUX.COM by 4B00h with
+// the tail in the parameter block, the output redirected by 46h; 4Dh gives
+// the exit status.
+TEST_F(HostCommandTest, StartedByExecOnZ) {
+  pc::ServeNativeProgram(kHostCommandDosName, HostCommandMain);
+  uint16_t psp = pc::CurrentPsp();
+  pc::Regs shrink;
+  shrink.ax = 0x4A00;
+  shrink.es = psp;
+  shrink.bx = 0x1000;
+  pc::MsDos(shrink);
+  ASSERT_FALSE(shrink.carry());
+  Redirect(1, "C:\\X.TXT", true);
+  constexpr uint16_t kParams = 0x0300, kTail = 0x0340;
+  const std::string tail = " echo hi; exit 3";
+  pc::PokeByte(psp, kTail, uint8_t(tail.size()));
+  pc::CopyToMemory(psp, kTail + 1, tail.data(), uint32_t(tail.size()));
+  pc::PokeByte(psp, uint16_t(kTail + 1 + tail.size()), 0x0D);
+  pc::PokeWord(psp, kParams, 0);
+  pc::PokeFarPtr(psp, kParams + 2, {psp, kTail});
+  pc::PokeFarPtr(psp, kParams + 6, {psp, 0x5C});
+  pc::PokeFarPtr(psp, kParams + 10, {psp, 0x6C});
+  pc::CopyToMemory(psp, kNameOffset, "Z:\\LINUX.COM", 13);
+  pc::Regs exec;
+  exec.ax = 0x4B00;
+  exec.ds = exec.es = psp;
+  exec.dx = kNameOffset;
+  exec.bx = kParams;
+  pc::MsDos(exec);
+  ASSERT_FALSE(exec.carry()) << exec.ax;
+  EXPECT_EQ(Dos(0x4D00).al(), 3);
+  EXPECT_EQ(Host("X.TXT"), "hi\n");
+}
 
 TEST_F(HostCommandTest, OutputRedirectedToAFileLandsInIt) {
   Redirect(1, "C:\\X.TXT", true);
