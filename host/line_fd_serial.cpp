@@ -55,7 +55,12 @@ std::unique_ptr<FdSerialLine> FdSerialLine::OnTty(int fd, std::string& error,
 }
 
 std::unique_ptr<FdSerialLine> FdSerialLine::Stdio(CallerCharset charset) {
-  return std::make_unique<FdSerialLine>(STDIN_FILENO, STDOUT_FILENO, false, false, charset);
+  // Behind an SSH or rlogin front end standard input is the caller's pty:
+  // it is taken raw as any serial line is, or its line discipline would
+  // echo the caller's keys, turn Enter into a line feed, hold a line back
+  // until Enter and make Ctrl-C a signal.
+  return std::make_unique<FdSerialLine>(STDIN_FILENO, STDOUT_FILENO, false,
+                                        isatty(STDIN_FILENO) == 1, charset);
 }
 
 FdSerialLine::FdSerialLine(int readFd, int writeFd, bool owned, bool isTty, CallerCharset charset)

@@ -28,7 +28,8 @@ class FdSerialLine : public pc::SerialLine {
   // not closed. nullptr with the reason when fd is not a terminal.
   static std::unique_ptr<FdSerialLine> OnTty(int fd, std::string& error,
                                              CallerCharset charset = CallerCharset::kCp437);
-  // Standard input and output, left as they are.
+  // Standard input and output; standard input in raw mode while the line
+  // lives when it is a terminal (the caller's pty behind a front end).
   static std::unique_ptr<FdSerialLine> Stdio(CallerCharset charset = CallerCharset::kCp437);
 
   FdSerialLine(int readFd, int writeFd, bool owned, bool isTty,

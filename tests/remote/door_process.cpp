@@ -146,6 +146,21 @@ bool CallerScreen::Send(const std::string& bytes) {
   return write(fd_, bytes.data(), bytes.size()) == ssize_t(bytes.size());
 }
 
+bool CallerScreen::Type(const std::string& keys, int keysFd, std::chrono::milliseconds limit) {
+  int fd = keysFd >= 0 ? keysFd : fd_;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    size_t before = seen_.size();
+    if (write(fd, &keys[i], 1) != 1) return false;
+    if (i + 1 == keys.size()) break;  // the last key's answer is the caller's to wait for
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (seen_.size() == before) {
+      if (closed_ || std::chrono::steady_clock::now() >= until) return false;
+      ReadSome(10);
+    }
+  }
+  return true;
+}
+
 std::string DefaultWallLine() { return std::string(kDefaultWallLine); }
 
 }  // namespace remotetest

@@ -59,6 +59,14 @@ class CallerScreen {
   // Reads until the connection closes; false when it stays open.
   bool WaitForClose(std::chrono::milliseconds limit = std::chrono::seconds(10));
   bool Send(const std::string& bytes);
+  // Types the keys as a caller does, one at a time, each after the door
+  // has answered the one before (its echo), so that a door slowed down by
+  // the host never finds more in its UART than a caller types. The keys
+  // go to keysFd when given (a pipe to the door's standard input), else to
+  // the connection. False when a key cannot be sent or is not answered in
+  // time.
+  bool Type(const std::string& keys, int keysFd = -1,
+            std::chrono::milliseconds limit = std::chrono::seconds(30));
   const std::string& seen() const { return seen_; }
   bool closed() const { return closed_; }
 

@@ -106,7 +106,7 @@ TEST(DropFileDoor, ATelnetCallerOnTheSocketDoor32SysNames) {
   CallerScreen caller(pair.caller);
   EXPECT_TRUE(caller.WaitFor("hello WhiteRabbit on node 4 with 57 left")) << caller.seen();
   ASSERT_TRUE(caller.WaitFor(">")) << caller.seen();
-  caller.Send("seen through DOOR32.SYS\r");
+  ASSERT_TRUE(caller.Type("seen through DOOR32.SYS\r")) << caller.seen();
   EXPECT_EQ(WaitForExit(door), 0);
   EXPECT_EQ(node.LastWallLine(), "seen through DOOR32.SYS");
   // The BBS's file as it wrote it, and nothing of the kit's made anywhere.
@@ -131,7 +131,7 @@ TEST(DropFileDoor, ASerialCallerOnThePtyDoor32SysNames) {
   close(slave);
   CallerScreen caller(master);
   ASSERT_TRUE(caller.WaitFor(">")) << caller.seen();
-  caller.Send("over the serial line\r");
+  ASSERT_TRUE(caller.Type("over the serial line\r")) << caller.seen();
   EXPECT_EQ(WaitForExit(door), 0);
   EXPECT_EQ(node.LastWallLine(), "over the serial line");
   close(master);
@@ -193,7 +193,7 @@ TEST(DropFileDoor, DoorSysThroughStandardInputAndOutput) {
   CallerScreen caller(fromDoor[0]);
   EXPECT_TRUE(caller.WaitFor("hello Moonbeam on node 3 with 44 left")) << caller.seen();
   ASSERT_TRUE(caller.WaitFor(">")) << caller.seen();
-  ASSERT_EQ(write(toDoor[1], "through DOOR.SYS\r", 17), 17);
+  ASSERT_TRUE(caller.Type("through DOOR.SYS\r", toDoor[1])) << caller.seen();
   EXPECT_EQ(WaitForExit(door), 0);
   EXPECT_EQ(node.LastWallLine(), "through DOOR.SYS");
   EXPECT_EQ(ReadHostFile(drop.path), text);
@@ -336,6 +336,8 @@ TEST(DropFileDoor, TheHelpNamesWhatTheSysopNeeds) {
                              "VPC_SCREEN",
                              "VPC_COM1",
                              "VPC_DRIVE_C",
+                             "VPC_LOG",
+                             ",utf8",
                              "--version",
                              "\n  3    the drop file",
                              "\n  4    DOOR32.SYS names a handle",
