@@ -70,9 +70,12 @@ void OnFatalSignal(int signal) {
 
 void OnStop(int) {
   int savedErrno = errno;
-  bool wasOpen = g_open && !g_suspended;
-  RestoreSysopTerminal();
-  g_open = wasOpen;  // taken up again on SIGCONT
+  // A terminal lent to a host program is as it was found already.
+  if (!g_suspended) {
+    bool wasOpen = g_open;
+    RestoreSysopTerminal();
+    g_open = wasOpen;  // taken up again on SIGCONT
+  }
   ::signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
   errno = savedErrno;
