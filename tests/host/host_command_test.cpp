@@ -218,6 +218,15 @@ TEST_F(HostCommandTest, CtrlCAndBreakInterruptTheCommand) {
   }
 }
 
+// LINUX alone: an interactive shell, its commands typed on CON.
+TEST_F(HostCommandTest, AnEmptyTailIsAnInteractiveShell) {
+  Redirect(1, "C:\\OUT.TXT", true);
+  // Within the fifteen keys the BIOS buffer holds.
+  for (char c : std::string("echo t;exit 4\r")) pc::QueueKeyStroke({uint8_t(c), 0});
+  EXPECT_EQ(Run("  "), 4);
+  EXPECT_EQ(Host("OUT.TXT"), "t\n");
+}
+
 TEST_F(HostCommandTest, WorksInTheHostFolderOfTheCurrentDirectory) {
   std::filesystem::create_directory(folder / "SUB");
   ASSERT_FALSE(Dos(0x3B00, 0, 0, "C:\\SUB").carry());
