@@ -35,7 +35,7 @@ endfunction()
 # first, for executables (benchmarks, fuzz targets) that may use any of them.
 function(glyph_all_libraries out)
   set(libs)
-  foreach(lib wall doorkit shell comm console base host pc pc_serial pc_xmem pc_runtime pc_crt pc_dos pc_bios
+  foreach(lib wall doorkit shell comm console base host pc pc_command pc_serial pc_xmem pc_runtime pc_crt pc_dos pc_bios
               pc_core pc_util)
     if(TARGET ${lib})
       list(APPEND libs ${lib})

@@ -6,7 +6,7 @@
 namespace pc {
 
 // A fresh machine from the configuration: ResetMachine, then the BIOS, then
-// DOS, the serial ports, and the expanded- and extended-memory drivers the
+// DOS with the command interpreter on Z:, the serial ports, and the expanded- and extended-memory drivers the
 // configuration asks for.
 void BootMachine(const MachineConfig& config);
 

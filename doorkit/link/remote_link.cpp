@@ -151,6 +151,11 @@ void ShutDownRemoteLink() {
 
 void SuspendRemoteLink() {
   if (DoorSession.localMode || DoorSession.port == nullptr) return;
+  // What is waiting to be sent reaches the caller first: with the port's
+  // interrupt out, a paced line would keep it in the ring until after the
+  // shell, where the purge throws it away.
+  ComPort& port = *DoorSession.port;
+  if (CarrierDetect(port) && !TransmitterEmpty(port)) DrainForClose(port);
   PortDriver.SaveUartState(*DoorSession.port, DoorSession.shellPortState);
   PortDriver.DeactivatePort(*DoorSession.port, true);
 }

@@ -31,8 +31,9 @@ void CloseRemoteLink();
 // holds, up to 10 ticks), drops what was received, closes the port and
 // frees the modem record. Does nothing when no port was opened.
 void ShutDownRemoteLink();
-// Around a DOS shell: the port's interrupt is taken out and put back; the
-// rings keep what they held.
+// Around a DOS shell: what is waiting to be sent is drained first (while
+// carrier holds, up to 10 ticks), then the port's interrupt is taken out
+// and put back; the rings keep what they held.
 void SuspendRemoteLink();
 void ResumeRemoteLink();
 // Ends the call: hangs up by DTR when remote, then error level 0. Never

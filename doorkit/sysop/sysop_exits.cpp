@@ -12,6 +12,7 @@
 #include "doorkit/visit_log.h"
 #include "pc/runtime/exit.h"
 #include "shell/env_table.h"
+#include "shell/swap_exec.h"
 
 namespace {
 
@@ -26,8 +27,9 @@ constexpr uint8_t kBlack = 0;
 void JumpToDos() {
   WriteText(PString("SysOp has left the building..."));
   PutEnvVar(PString("PROMPT=Type \"EXIT\" to return to MORBiN Version 2.67$_$p$g"));
-  // The command interpreter for the sysop is not run from here yet: the
-  // caller sees the two messages around where it will run.
+  // The shell pauses the remote link itself; what the caller typed
+  // meanwhile is dropped with the rest.
+  RunShellCommand(PString());
   PurgeAll();
   WriteText(PString("Thnx for waiting."));
 }

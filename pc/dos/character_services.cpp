@@ -91,7 +91,15 @@ void DosBufferedInput(Regs& regs) {
   DosError error = kErrNone;
   SftEntry* in = FileOfHandle(kStandardInput, &error);
   if (in && in->device == DeviceKind::kCon) {
-    line = ReadConsoleLine(size_t(room - 1));
+    // The buffer's old line is the template when its count is in the room
+    // and a CR ends it, as a caller leaves it after an earlier read.
+    std::string templateText;
+    uint8_t oldCount = PeekByte(regs.ds, uint16_t(regs.dx + kCount));
+    if (oldCount < room && PeekByte(regs.ds, uint16_t(regs.dx + kText + oldCount)) == kCr) {
+      templateText.resize(oldCount);
+      CopyFromMemory(regs.ds, uint16_t(regs.dx + kText), templateText.data(), oldCount);
+    }
+    line = ReadConsoleLine(size_t(room - 1), templateText);
   } else {
     for (;;) {
       uint8_t c = 0;

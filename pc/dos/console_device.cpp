@@ -14,6 +14,12 @@ constexpr uint8_t kLf = 0x0A;
 constexpr uint8_t kBackspace = 0x08;
 constexpr uint8_t kCtrlC = 0x03;
 constexpr uint8_t kBlank = 0x20;
+constexpr uint8_t kEscape = 0x1B;
+constexpr uint8_t kCancelMark = '\\';
+// Scan codes of the template keys (their character is 0).
+constexpr uint8_t kScanF1 = 0x3B;
+constexpr uint8_t kScanF3 = 0x3D;
+constexpr uint8_t kScanRight = 0x4D;
 // DOS's line buffer holds 127 characters and the CR.
 constexpr size_t kMaxLineChars = 127;
 
@@ -25,21 +31,42 @@ void Echo(uint8_t c) {
 
 bool KeyboardPresent() { return IsNative(GetVector(kKeyboardVector)); }
 
-uint8_t ReadKey() {
+// The key as int 16h gives it: the scan code high, the character low.
+uint16_t ReadKeyWithScan() {
   Regs r;
   r.set_ah(kReadKeyFunction);
   CallInterrupt(kKeyboardVector, r);
-  return r.al();
+  return r.ax;
 }
+
+uint8_t ReadKey() { return uint8_t(ReadKeyWithScan()); }
 
 }  // namespace
 
-std::string ReadConsoleLine(size_t maxChars) {
+std::string ReadConsoleLine(size_t maxChars, std::string_view templateText) {
   std::string text;
+  // The line so far takes the template's place character for character:
+  // F1 copies the template's next one, F3 all that is left of it.
+  auto put = [&](uint8_t c) {
+    if (text.size() >= maxChars) return;
+    text.push_back(char(c));
+    Echo(c);
+  };
   for (;;) {
-    uint8_t c = ReadKey();
+    uint16_t key = ReadKeyWithScan();
+    uint8_t c = uint8_t(key);
     if (c == kCr) break;
-    if (c == 0) continue;  // an extended key has no character
+    if (c == 0) {
+      uint8_t scan = uint8_t(key >> 8);
+      if ((scan == kScanF1 || scan == kScanRight) && text.size() < templateText.size()) {
+        put(uint8_t(templateText[text.size()]));
+      } else if (scan == kScanF3) {
+        while (text.size() < templateText.size() && text.size() < maxChars) {
+          put(uint8_t(templateText[text.size()]));
+        }
+      }
+      continue;  // other extended keys have no character
+    }
     if (c == kCtrlC) {
       Echo('^');
       Echo('C');
@@ -47,6 +74,15 @@ std::string ReadConsoleLine(size_t maxChars) {
       Echo(kLf);
       Regs r;
       CallInterrupt(kCtrlBreakVector, r);
+      text.clear();
+      continue;
+    }
+    if (c == kEscape) {
+      // The line is dropped: a backslash, a new line, and the template
+      // stays for the next try.
+      Echo(kCancelMark);
+      Echo(kCr);
+      Echo(kLf);
       text.clear();
       continue;
     }
@@ -59,9 +95,7 @@ std::string ReadConsoleLine(size_t maxChars) {
       }
       continue;
     }
-    if (text.size() >= maxChars) continue;
-    text.push_back(char(c));
-    Echo(c);
+    put(c);
   }
   Echo(kCr);
   Echo(kLf);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -21,7 +22,10 @@ size_t ConsoleReadBytes(uint8_t* data, size_t count, bool raw);
 
 // One line typed at the keyboard, edited and echoed as cooked input is, of
 // at most maxChars characters (more are not taken); without its CR.
-std::string ReadConsoleLine(size_t maxChars);
+// Backspace takes back a character, Esc drops the line (a backslash and a
+// new line), F1 or Right copies the template's next character and F3 the
+// rest of it.
+std::string ReadConsoleLine(size_t maxChars, std::string_view templateText = {});
 
 // A key waits in the keyboard buffer, or cooked input waits to be read.
 bool ConsoleInputReady();

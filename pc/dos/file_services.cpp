@@ -37,8 +37,9 @@ void OpenResult(Regs& regs, DosError error, uint16_t handle) {
 }
 
 uint16_t AttributesOf(const ResolvedPath& path) {
-  if (path.isDirectory) return kAttrDirectory;
-  return uint16_t(kAttrArchive | (path.onDrive->ReadOnly(path.components) ? kAttrReadOnly : 0));
+  // A folder one may not write in shows read-only, as a file does.
+  uint16_t readOnly = path.onDrive->ReadOnly(path.components) ? kAttrReadOnly : 0;
+  return uint16_t((path.isDirectory ? kAttrDirectory : kAttrArchive) | readOnly);
 }
 
 }  // namespace

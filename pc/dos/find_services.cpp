@@ -73,9 +73,9 @@ bool ReportNext(SearchRecord& search, uint16_t index) {
     if (!folder && entry.kind != EntryKind::kFile) continue;  // gone since the search began
     DrivePath path = search.folder;
     path.push_back(name);
-    uint16_t attributes =
-        folder ? kAttrDirectory
-               : uint16_t(kAttrArchive | (drive->ReadOnly(path) ? kAttrReadOnly : 0));
+    // A folder one may not write in shows read-only, as a file does.
+    uint16_t readOnly = drive->ReadOnly(path) ? kAttrReadOnly : 0;
+    uint16_t attributes = uint16_t((folder ? kAttrDirectory : kAttrArchive) | readOnly);
     DosStamp stamp = DosStampOf(time_t(entry.modifiedSeconds));
     uint32_t size = folder ? 0 : uint32_t(std::min<uint64_t>(entry.size, kMaxReportedSize));
     std::string shown = IsDotEntry(name) ? name : *ShortNameOf(name);

@@ -109,6 +109,51 @@ TEST_F(ConsoleTest, BufferedInputStopsTakingCharactersWhenTheBufferIsFull) {
   EXPECT_EQ(screen, "abc\b \b\b \bxy\r\n");
 }
 
+// Keys with scan codes (high byte) for the template keys: F1 3B00h, F3
+// 3D00h, Right 4D00h; Esc is 011Bh.
+struct TemplateCase {
+  const char* what;
+  std::vector<uint16_t> keys;
+  const char* line;
+  const char* screen;
+};
+
+TEST_F(ConsoleTest, BufferedInputEditsAgainstTheTemplateOfTheLastLine) {
+  const std::vector<TemplateCase> cases = {
+      {"F3 copies the whole template", {0x3D00, 0x1C0D}, "DIR /W", "DIR /W\r\n"},
+      {"typed characters replace the template's",
+       {'C', 'O', 0x3D00, 0x1C0D},
+       "COR /W",
+       "COR /W\r\n"},
+      {"F1 and Right copy one each", {0x3B00, 0x4D00, 0x1C0D}, "DI", "DI\r\n"},
+      {"Esc drops the line", {'x', 0x011B, 0x3D00, 0x1C0D}, "DIR /W", "x\\\r\nDIR /W\r\n"},
+      {"backspace moves back in the template",
+       {0x3D00, 8, 8, 0x3D00, 0x1C0D},
+       "DIR /W",
+       "DIR /W\b \b\b \b/W\r\n"},
+  };
+  for (const TemplateCase& c : cases) {
+    size_t next = 0;
+    pc::SetVector(0x16, pc::AllocateNativeStub([&](pc::Regs& r) {
+                    if (r.ah() == 0x00) {
+                      ASSERT_LT(next, c.keys.size()) << c.what;
+                      r.ax = c.keys[next++];
+                    }
+                  }));
+    screen.clear();
+    pc::PokeByte(kScratchSegment, kBufferOffset, 20);
+    pc::PokeByte(kScratchSegment, kBufferOffset + 1, 6);
+    PutString(kBufferOffset + 2, "DIR /W\r");
+    Dos(0x0A00, 0, 0, kBufferOffset);
+    uint8_t count = pc::PeekByte(kScratchSegment, kBufferOffset + 1);
+    std::string text(count, '\0');
+    pc::CopyFromMemory(kScratchSegment, kBufferOffset + 2, text.data(), count);
+    EXPECT_EQ(text, c.line) << c.what;
+    EXPECT_EQ(pc::PeekByte(kScratchSegment, uint16_t(kBufferOffset + 2 + count)), 0x0D) << c.what;
+    EXPECT_EQ(screen, c.screen) << c.what;
+  }
+}
+
 TEST_F(ConsoleTest, DefaultCriticalErrorHandlerAnswersFail) {
   pc::InstallDos();  // the default handlers again
   pc::Regs r;

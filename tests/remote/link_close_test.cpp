@@ -9,6 +9,7 @@
 #include "comm/port.h"
 #include "doorkit/link/exit_handler.h"
 #include "doorkit/link/remote_link.h"
+#include "doorkit/output/output.h"
 #include "doorkit/session.h"
 #include "pc/core/interrupts.h"
 #include "pc/serial/modem.h"
@@ -194,6 +195,21 @@ TEST_F(LinkClose, ShellSuspendTakesTheInterruptOutAndResumePutsItBack) {
   EXPECT_EQ(ReceiveCount(port), 6) << "the ring keeps what it held";
   peer->Send("after");
   ASSERT_TRUE(RunUntil([&] { return ReceiveCount(port) == 11; }));
+}
+
+// The sysop's "SysOp has left the building..." is still in the ring when
+// the shell takes the port's interrupt out; it reaches the caller before,
+// not thrown away by the purge after the shell.
+TEST_F(LinkClose, ShellSuspendSendsWhatIsQueuedFirst) {
+  OpenRemoteLink();
+  ASSERT_NE(DoorSession.port, nullptr);
+  const std::string message = "SysOp has left the building...";
+  Queue(*DoorSession.port, message);
+  SuspendRemoteLink();
+  PurgeAll();
+  ResumeRemoteLink();
+  RunUntil([] { return false; }, pc::kNsPerSecond);
+  EXPECT_EQ(peer->received(), message);
 }
 
 }  // namespace
