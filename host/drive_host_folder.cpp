@@ -180,6 +180,11 @@ class HostFolderDrive : public pc::DosDrive {
     return true;
   }
 
+  bool HostFolderOf(const DrivePath& folder, std::string* hostPath) override {
+    *hostPath = HostPath(folder);
+    return true;
+  }
+
  private:
   std::string HostPath(const DrivePath& path) const {
     std::string host = root_;

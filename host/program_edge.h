@@ -16,6 +16,9 @@ struct ProgramEdge {
   std::string_view name;   // as --version and the messages say it ("glyphrack")
   std::string_view usage;  // what --help prints on standard output
   bool takesDropFile = false;
+  // LINUX.COM on Z: (host_command.h), for the sysop's DOS shell: only a
+  // program whose sysop may reach the host serves it.
+  bool servesHostCommand = false;
 };
 
 struct EdgeArguments {

@@ -15,6 +15,7 @@
 #include "host/drop_file_drive.h"
 #include "host/drop_file_line.h"
 #include "host/event_log.h"
+#include "host/host_command.h"
 #include "host/line_setup.h"
 #include "host/poller.h"
 #include "host/runtime_traps.h"
@@ -26,6 +27,7 @@
 #include "host/terminal_sharing.h"
 #include "pc/boot.h"
 #include "pc/dos/dos.h"
+#include "pc/dos/native_program.h"
 #include "pc/dos/program.h"
 #include "pc/runtime/program.h"
 
@@ -209,6 +211,7 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)(),
   ClearPoller();
   PutHostFolderDrives(settings.config, settings.driveFolders);
   pc::BootMachine(settings.config);
+  if (edge.servesHostCommand) pc::ServeNativeProgram(kHostCommandDosName, HostCommandMain);
   std::vector<std::string> args{DosProgramName(self)};
   args.insert(args.end(), taken.programArgs.begin(), taken.programArgs.end());
   std::vector<std::string> dosEnvironment = DosEnvironment(environment, settings);

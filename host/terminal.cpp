@@ -28,6 +28,8 @@ constexpr int kPassOnSignalCount = sizeof(kPassOnSignals) / sizeof(kPassOnSignal
 
 volatile sig_atomic_t g_open = 0;
 volatile sig_atomic_t g_repaint = 0;
+// Lent to a host program: a stop and continue leave the terminal alone.
+volatile sig_atomic_t g_suspended = 0;
 int g_inFd = -1;
 int g_outFd = -1;
 struct termios g_saved;
@@ -68,9 +70,12 @@ void OnFatalSignal(int signal) {
 
 void OnStop(int) {
   int savedErrno = errno;
-  bool wasOpen = g_open;
-  RestoreSysopTerminal();
-  g_open = wasOpen;  // taken up again on SIGCONT
+  // A terminal lent to a host program is as it was found already.
+  if (!g_suspended) {
+    bool wasOpen = g_open;
+    RestoreSysopTerminal();
+    g_open = wasOpen;  // taken up again on SIGCONT
+  }
   ::signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
   errno = savedErrno;
@@ -78,7 +83,7 @@ void OnStop(int) {
 
 void OnContinue(int) {
   int savedErrno = errno;
-  if (g_open) {
+  if (g_open && !g_suspended) {
     EnterScreen();
     g_repaint = 1;
   }
@@ -121,14 +126,31 @@ bool OpenSysopTerminal(int inFd, int outFd) {
 void RestoreSysopTerminal() {
   if (!g_open) return;
   g_open = 0;
+  bool suspended = g_suspended;
+  g_suspended = 0;
+  if (suspended) return;  // already as it was found
   WriteRaw(kLeaveSequence, sizeof(kLeaveSequence) - 1);
   tcsetattr(g_outFd, TCSADRAIN, &g_saved);
+}
+
+void SuspendSysopTerminal() {
+  if (!g_open || g_suspended) return;
+  WriteRaw(kLeaveSequence, sizeof(kLeaveSequence) - 1);
+  tcsetattr(g_outFd, TCSADRAIN, &g_saved);
+  g_suspended = 1;
+}
+
+void ResumeSysopTerminal() {
+  if (!g_open || !g_suspended) return;
+  g_suspended = 0;
+  EnterScreen();
+  g_repaint = 1;
 }
 
 bool SysopTerminalOpen() { return g_open; }
 
 void WriteToTerminal(std::string_view bytes) {
-  if (g_open) WriteRaw(bytes.data(), bytes.size());
+  if (g_open && !g_suspended) WriteRaw(bytes.data(), bytes.size());
 }
 
 TerminalSize QueryTerminalSize() {

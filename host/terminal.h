@@ -15,6 +15,13 @@ bool OpenSysopTerminal(int inFd, int outFd);
 // termios settings. Does nothing when not open. Async-signal-safe.
 void RestoreSysopTerminal();
 bool SysopTerminalOpen();
+// Puts the machine's screen aside for a host program that takes the
+// terminal over: the terminal as it was found (normal screen, the saved
+// termios), while the door still holds it. ResumeSysopTerminal takes it
+// back (raw mode, the alternate screen) and asks for a full repaint
+// (TakeRepaintRequest). Neither does anything when the terminal is not open.
+void SuspendSysopTerminal();
+void ResumeSysopTerminal();
 
 // Writes to the terminal (what the painter produced, a bell).
 void WriteToTerminal(std::string_view bytes);

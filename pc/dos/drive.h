@@ -132,6 +132,10 @@ class DosDrive {
   // DOS starts at: its parts below the drive's root, or false when the
   // drive does not hold it. An empty hostPath is the host's working folder.
   virtual bool FindHostFolder(const std::string& hostPath, DrivePath* folder) { return false; }
+  // The other way round: the host folder a folder of this drive lies in
+  // (where a host command started from that DOS directory works), or false
+  // when the drive is not a host folder.
+  virtual bool HostFolderOf(const DrivePath& folder, std::string* hostPath) { return false; }
 };
 
 }  // namespace pc

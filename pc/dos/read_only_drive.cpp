@@ -38,6 +38,9 @@ class ReadOnlyDrive : public DosDrive {
   bool FindHostFolder(const std::string& hostPath, DrivePath* folder) override {
     return drive_->FindHostFolder(hostPath, folder);
   }
+  bool HostFolderOf(const DrivePath& folder, std::string* hostPath) override {
+    return drive_->HostFolderOf(folder, hostPath);
+  }
 
  private:
   std::shared_ptr<DosDrive> drive_;

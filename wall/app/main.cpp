@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv, char** envp) {
   static const std::string usage = GlyphrackUsage();
-  return RunOnMachine(argc, argv, envp, WallProgram,
-                      {.name = "glyphrack", .usage = usage, .takesDropFile = true});
+  return RunOnMachine(
+      argc, argv, envp, WallProgram,
+      {.name = "glyphrack", .usage = usage, .takesDropFile = true, .servesHostCommand = true});
 }
