@@ -74,9 +74,9 @@ int16_t AttributeFlags(uint8_t attributes) {
   return int16_t((attributes & 0x7F) << kSpecAttributeShift);
 }
 
-int16_t Parse(PString& spec, uint16_t options, ParsedName& parts) {
+int16_t Parse(PString& path, uint16_t options, ParsedName& parts) {
   int16_t flags = 0;
-  std::string_view rest = spec.view();
+  std::string_view rest = path.view();
   while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
 
   uint8_t drive;
@@ -174,20 +174,20 @@ int16_t Parse(PString& spec, uint16_t options, ParsedName& parts) {
       }
     }
   }
-  spec = parts.drive + parts.directory + parts.name + parts.extension;
+  path = parts.drive + parts.directory + parts.name + parts.extension;
   return flags;
 }
 
 }  // namespace
 
-int16_t ParseFileSpec(PString& spec, uint16_t options, ParsedName& parts) {
+int16_t ParseFileSpec(PString& path, uint16_t options, ParsedName& parts) {
   int16_t result;
   {
     CriticalHandlerSwap swap;
-    result = Parse(spec, options, parts);
+    result = Parse(path, options, parts);
   }
   if (criticalErrorSeen) result = kSpecCriticalError;
-  if (result < 0) spec = PString();
+  if (result < 0) path = PString();
   return result;
 }
 

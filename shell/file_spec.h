@@ -1,4 +1,4 @@
-// Turning a file specification as a user types it into a full DOS path, and
+// Turning a file name as a user types it into a full DOS path, and
 // learning what lies there.
 #pragma once
 #include <cstdint>
@@ -36,10 +36,10 @@ constexpr int16_t kSpecCriticalError = -6;
 // Option: a folder found under the name does not count as a match.
 constexpr uint16_t kSpecFilesOnly = 0x01;
 
-// Parses spec, which comes back as the full path (empty on an error), into
+// Parses path, which comes back as the full path (empty on an error), into
 // parts; the flags above, or a negative error. A critical error on the way
 // is answered "ignore" and gives kSpecCriticalError.
-int16_t ParseFileSpec(PString& spec, uint16_t options, ParsedName& parts);
+int16_t ParseFileSpec(PString& path, uint16_t options, ParsedName& parts);
 
 // True when path names a file (not a folder) that exists.
 bool PathIsFile(const PString& path);

@@ -51,13 +51,13 @@ int16_t TryProgramExtensions(PString& path) {
   return kNoProgram;
 }
 
-int16_t FindProgram(PString& spec) {
-  if (spec.empty()) return comspecPath.empty() ? kNoInterpreter : kCommandInterpreter;
+int16_t FindProgram(PString& name) {
+  if (name.empty()) return comspecPath.empty() ? kNoInterpreter : kCommandInterpreter;
   ParsedName parts;
-  int16_t flags = ParseFileSpec(spec, kSpecFilesOnly, parts);
+  int16_t flags = ParseFileSpec(name, kSpecFilesOnly, parts);
   if (flags < 0) return flags;
   if ((flags & kSpecWildcard) || !(flags & kSpecName)) return kNotAProgramName;
-  int16_t found = FoundKind(spec, flags, parts);
+  int16_t found = FoundKind(name, flags, parts);
   if (found != kNoProgram || (flags & (kSpecDrive | kSpecDirectory))) return found;
 
   PString path = GetEnvVar("PATH");
@@ -76,7 +76,7 @@ int16_t FindProgram(PString& spec) {
     if (entryFlags < 0) continue;
     found = FoundKind(candidate, entryFlags, entryParts);
     if (found != kNoProgram) {
-      spec = candidate;
+      name = candidate;
       return found;
     }
   }

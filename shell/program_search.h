@@ -21,7 +21,7 @@ constexpr size_t kMaxProgramPathChars = 81;
 // path. kProgramFile, kBatchFile, or kNoProgram.
 int16_t TryProgramExtensions(PString& path);
 
-// spec becomes the full path of what was found; the kind, kNoProgram, or a
+// name becomes the full path of what was found; the kind, kNoProgram, or a
 // negative error of ParseFileSpec (a wildcard or a missing name is
 // kSpecBadDots's -3, as a name that cannot be a program).
-int16_t FindProgram(PString& spec);
+int16_t FindProgram(PString& name);

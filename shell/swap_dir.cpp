@@ -13,11 +13,11 @@ bool ChooseSwapDir(PString& directory) {
   const PString candidates[] = {GetEnvVar("TMP"), GetEnvVar("TEMP"), PString(".\\"), PString("\\")};
   for (const PString& candidate : candidates) {
     if (candidate.empty()) continue;
-    PString spec(candidate.view().substr(0, kMaxSwapDirChars));
+    PString path(candidate.view().substr(0, kMaxSwapDirChars));
     ParsedName parts;
-    int16_t flags = ParseFileSpec(spec, 0, parts);
+    int16_t flags = ParseFileSpec(path, 0, parts);
     if (flags > 0 && (flags & kSpecIsDirectory) && !(flags & kSpecReadOnly)) {
-      directory = spec;
+      directory = path;
       return true;
     }
   }

@@ -13,6 +13,7 @@
 
 #include "line_machine.h"
 #include "pc/core/interrupts.h"
+#include "peer_reports.h"
 
 namespace serialpeers {
 namespace {
@@ -23,25 +24,6 @@ constexpr int64_t kFloodLimitMs = 90000;
 // at 115200 bps (5760 bytes in half a second), then reads for a while.
 constexpr int64_t kReadingMs = 100;
 constexpr int64_t kStallMs = 500;
-
-struct Reports {
-  int overruns = 0;
-  int dataLost = 0;
-};
-Reports reports;
-void CountReport(uint32_t, uint16_t& code) {
-  if (code % kReportedClass == kCommOverrun) ++reports.overruns;
-  if (code % kReportedClass == kCommDataLost) ++reports.dataLost;
-}
-
-int ConnectTo(uint16_t port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? fd : -1;
-}
 
 bool IsSubsequence(const std::string& part, const std::string& whole) {
   size_t at = 0;

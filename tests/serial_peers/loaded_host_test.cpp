@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "line_machine.h"
+#include "peer_reports.h"
 
 namespace serialpeers {
 namespace {
@@ -27,25 +28,6 @@ struct LatePoller : pc::HostBridge {
     std::this_thread::sleep_for(kLateness);
   }
 };
-
-struct Reports {
-  int overruns = 0;
-  int dataLost = 0;
-};
-Reports reports;
-void CountReport(uint32_t, uint16_t& code) {
-  if (code % kReportedClass == kCommOverrun) ++reports.overruns;
-  if (code % kReportedClass == kCommDataLost) ++reports.dataLost;
-}
-
-int ConnectTo(uint16_t port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? fd : -1;
-}
 
 struct UartCase {
   const char* name;
