@@ -193,13 +193,25 @@ BENCHMARK(BM_SwapRoundTrip)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// Int 16h for the interpreter: its first key read is the moment its prompt
-// stands on the screen; it then gets EXIT and Enter.
+// Int 16h for the interpreter: its first key read (not a look whether one
+// is there) is the moment its prompt stands on the screen; it then gets
+// EXIT and Enter.
 struct KeyFeed {
   Clock::time_point firstRead{};
   bool read = false;
   std::string keys;
+  bool promptShown = false;  // the prompt's words in video memory then
 };
+constexpr uint16_t kTextSegment = 0xB800;
+constexpr uint16_t kTextCells = 80 * 25;
+constexpr const char* kPromptWords = "to return";
+
+bool ScreenShows(const std::string& words) {
+  std::string text;
+  for (uint16_t cell = 0; cell < kTextCells; ++cell)
+    text.push_back(char(pc::PeekByte(kTextSegment, uint16_t(cell * 2))));
+  return text.find(words) != std::string::npos;
+}
 KeyFeed feed;
 
 void FeedKeys(pc::Regs& r) {
@@ -207,11 +219,12 @@ void FeedKeys(pc::Regs& r) {
   uint8_t function = r.ah();
   if (function == kRead || function == kExtendedRead || function == kCheck ||
       function == kExtendedCheck) {
-    if (!feed.read) {
+    bool check = function == kCheck || function == kExtendedCheck;
+    if (!feed.read && !check) {
       feed.read = true;
       feed.firstRead = Clock::now();
+      feed.promptShown = ScreenShows(kPromptWords);
     }
-    bool check = function == kCheck || function == kExtendedCheck;
     r.set_zero(feed.keys.empty());
     r.ax = feed.keys.empty() ? 0 : uint8_t(feed.keys.front());
     if (!check && !feed.keys.empty()) feed.keys.erase(0, 1);
@@ -242,8 +255,8 @@ void BM_AltJToPrompt(benchmark::State& state) {
     pc::SetVector(kKeyboardVector, pc::AllocateNativeStub(FeedKeys, "benchmark keys"));
     PutEnvVar(PString("PROMPT=Type \"EXIT\" to return$_$p$g"));
     Clock::duration took{};
-    if (!TimeToPrompt([] { RunShellCommand(PString()); }, took)) {
-      state.SkipWithError("the interpreter asked for no key");
+    if (!TimeToPrompt([] { RunShellCommand(PString()); }, took) || !feed.promptShown) {
+      state.SkipWithError("the interpreter asked for no key after its prompt");
       return;
     }
     state.SetIterationTime(std::chrono::duration<double>(took).count());
@@ -255,8 +268,12 @@ void BM_AltJToPrompt(benchmark::State& state) {
       state.SkipWithError("the door's block cannot be shrunk");
       return;
     }
-    if (!TimeToPrompt([] { SwapExec(PString("Z:\\COMMAND.COM"), PString(), 0x0007, 0, true); },
-                      took)) {
+    if (!TimeToPrompt(
+            [] {
+              SwapExec(PString("Z:\\COMMAND.COM"), PString(), kSwapEms | kSwapXms | kSwapFile, 0,
+                       true);
+            },
+            took)) {
       state.SkipWithError("the interpreter asked for no key without a swap");
       return;
     }
