@@ -127,12 +127,10 @@ TEST(CallerOnSysopTerminal, NoScreenByDefaultAndNoKeyIsTheSysops) {
     pty.Start(folder, env);
     CallerScreen caller(pty.master);
     ASSERT_TRUE(caller.WaitFor(kLastFrame) && caller.WaitFor(">")) << line.name << caller.seen();
-    for (const std::string& keys : kAltJAndShiftUp) {
-      ASSERT_TRUE(caller.Send(keys)) << line.name;
-      // Each form on its own, after the time an Esc alone takes.
-      std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_TRUE(caller.Send("\r")) << line.name;
+    ASSERT_TRUE(SendEveryForm(caller)) << line.name << caller.seen();
+    // The last form's Esc has ended the line; an Enter after it is none of
+    // the door's.
+    caller.Send("\r");
     EXPECT_EQ(pty.Wait(), 0) << line.name << pty.Errors();
     caller.WaitForClose(2s);
     EXPECT_EQ(minibbs::MinutesLeft(folder.path.string(), kNode), kMinutes)

@@ -370,19 +370,7 @@ TEST(SysopShell, NoFormOfAltJFromATelnetCallerStartsTheShell) {
   close(pair.door);
   CallerScreen caller(pair.caller);
   ASSERT_TRUE(caller.WaitFor(kLastFrame) && caller.WaitFor(">")) << caller.seen();
-  for (const std::string& keys : kAltJAndShiftUp) {
-    if (&keys == &kAltJAndShiftUp.back()) {
-      // The editor still takes keys after all the others: Home, then a
-      // word over the start of the line they filled.
-      ASSERT_TRUE(caller.Send("\x1b[H"));
-      std::this_thread::sleep_for(100ms);
-      ASSERT_TRUE(caller.Send("still here"));
-      ASSERT_TRUE(caller.WaitFor("still here")) << caller.seen();
-    }
-    ASSERT_TRUE(caller.Send(keys)) << testing::PrintToString(keys);
-    // Each form on its own, after the time an Esc alone takes.
-    std::this_thread::sleep_for(100ms);
-  }
+  ASSERT_TRUE(SendEveryForm(caller)) << caller.seen();
   // The last form's Esc ends the line.
   EXPECT_EQ(WaitForExit(door), 0);
   caller.WaitForClose(2s);
