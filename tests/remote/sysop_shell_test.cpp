@@ -235,7 +235,7 @@ TEST(SysopShell, LocalVisitJumpsToDosAndComesBackToTheLine) {
     // The host command has the terminal in its normal mode on the normal
     // screen, in the host folder of the current DOS directory, until it ends.
     ASSERT_TRUE(sysop.CursorBehind(prompt)) << c.name;
-    ASSERT_TRUE(sysop.Type("LINUX echo HOST IN $(pwd -P) && read a")) << c.name << sysop.Screen();
+    ASSERT_TRUE(sysop.Type("LINUX echo HOST IN $(pwd -P); read a")) << c.name << sysop.Screen();
     sysop.Key("Enter");
     const std::string hostFolder = std::filesystem::canonical(folder.path).string();
     ASSERT_TRUE(sysop.Shows("HOST IN " + hostFolder)) << c.name << sysop.Screen();
