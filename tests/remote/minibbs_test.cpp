@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -268,10 +269,14 @@ TEST(Minibbs, LogLinesCarryTheTimeAndTheCallersAddress) {
     if (texts.back().find("disconnected") != std::string::npos) break;
   }
   const std::string caller = "127.0.0.1:" + std::to_string(call.localPort) + ": ";
+  // The watch folder is "watch" in the BBS directory unless named.
+  const std::string watch = std::filesystem::canonical(folder.path).string() + "/watch";
   EXPECT_EQ(texts, (std::vector<std::string>{
+                       "the sysop watches the nodes with: nodewatch " + watch,
                        caller + "connected",
                        caller + "its terminal speaks UTF-8",
-                       caller + "node 1: Lou Logged opens the door",
+                       caller + "node 1: Lou Logged opens the door, its screen on " + watch +
+                           "/node1.sock",
                        caller + "node 1: the door ended with error level 0, 30 minutes left",
                        caller + "node 1: free again",
                        caller + "disconnected",
