@@ -17,24 +17,38 @@ constexpr uint8_t kFirstPrintable = 0x20;
 constexpr uint8_t kDelete = 0x7F;
 constexpr uint8_t kShiftFlagsKnown = pc::kShiftFlagsHeldMask;
 
-void PutHeader(WatchMessageType type, size_t length, std::string& out) {
-  out.push_back(char(type));
-  out.push_back(char(length & 0xFF));
-  out.push_back(char(length >> 8));
+constexpr int kMaxCursorPlace = 255;
+
+void WriteHeader(WatchMessageType type, size_t length, uint8_t* out) {
+  out[0] = uint8_t(type);
+  out[1] = uint8_t(length & 0xFF);
+  out[2] = uint8_t(length >> 8);
 }
 
-void PutGeometry(const ScreenGeometry& g, std::string& out) {
+void PutHeader(WatchMessageType type, size_t length, std::string& out) {
+  uint8_t header[kWatchHeaderBytes];
+  WriteHeader(type, length, header);
+  out.append(reinterpret_cast<const char*>(header), sizeof header);
+}
+
+void WriteGeometry(const ScreenGeometry& g, uint8_t* out) {
   uint8_t flags = 0;
   if (g.textMode) flags |= kWatchGeometryTextMode;
   if (g.monochrome) flags |= kWatchGeometryMonochrome;
   if (g.blinkEnabled) flags |= kWatchGeometryBlink;
   if (g.cursorVisible) flags |= kWatchGeometryCursorVisible;
   if (g.cursorShape == CursorShape::kBlock) flags |= kWatchGeometryBlockCursor;
-  out.push_back(char(flags));
-  out.push_back(char(g.columns));
-  out.push_back(char(g.rows));
-  out.push_back(char(std::clamp(g.cursorRow, 0, 255)));
-  out.push_back(char(std::clamp(g.cursorColumn, 0, 255)));
+  out[0] = flags;
+  out[1] = uint8_t(g.columns);
+  out[2] = uint8_t(g.rows);
+  out[3] = uint8_t(std::clamp(g.cursorRow, 0, kMaxCursorPlace));
+  out[4] = uint8_t(std::clamp(g.cursorColumn, 0, kMaxCursorPlace));
+}
+
+void PutGeometry(const ScreenGeometry& g, std::string& out) {
+  uint8_t geometry[kWatchGeometryBytes];
+  WriteGeometry(g, geometry);
+  out.append(reinterpret_cast<const char*>(geometry), sizeof geometry);
 }
 
 void PutCells(const uint16_t* cells, size_t count, std::string& out) {
@@ -212,6 +226,21 @@ void EncodeWatchKey(const pc::KeyStroke& key, std::string& out) {
   out.push_back(char(key.scan));
   out.push_back(char(key.shiftFlags & kShiftFlagsKnown));
   out.push_back(char(key.ctrlBreak ? kWatchKeyCtrlBreak : 0));
+}
+
+size_t WriteWatchScreenMessage(const ScreenGeometry& g, ScreenCellReader cellAt, uint8_t* out) {
+  size_t count = size_t(g.rows * g.columns);
+  WriteHeader(WatchMessageType::kScreen, kWatchGeometryBytes + count * kCellBytes, out);
+  WriteGeometry(g, out + kWatchHeaderBytes);
+  uint8_t* cell = out + kWatchHeaderBytes + kWatchGeometryBytes;
+  for (int r = 0; r < g.rows; ++r) {
+    for (int c = 0; c < g.columns; ++c) {
+      uint16_t value = cellAt(g, r, c);
+      *cell++ = CellChar(value);
+      *cell++ = CellAttr(value);
+    }
+  }
+  return size_t(cell - out);
 }
 
 bool ApplyScreenRows(ScreenSnapshot& screen, const ScreenRows& rows) {

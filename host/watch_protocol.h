@@ -132,6 +132,15 @@ void EncodeWatchBell(std::string& out);
 void EncodeWatchEnd(const std::string& text, std::string& out);
 void EncodeWatchKey(const pc::KeyStroke& key, std::string& out);
 
+// The largest message: header and the largest payload.
+constexpr size_t kMaxWatchMessageBytes = kWatchHeaderBytes + kMaxWatchPayload;
+// A screen message written into `out` (kMaxWatchMessageBytes long), the
+// cells read one at a time: what a signal handler can do, which may not
+// allocate. Returns the message's length.
+using ScreenCellReader = uint16_t (*)(const ScreenGeometry& geometry, int row, int column);
+size_t WriteWatchScreenMessage(const ScreenGeometry& geometry, ScreenCellReader cellAt,
+                               uint8_t* out);
+
 // Puts a rows message into a watcher's copy of the screen. False when the
 // rows do not fit it (another mode or size): the door broke the protocol.
 bool ApplyScreenRows(ScreenSnapshot& screen, const ScreenRows& rows);
