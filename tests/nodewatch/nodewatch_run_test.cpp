@@ -4,6 +4,7 @@
 // kept back), the door's end, a smaller terminal, the errors of a
 // connection, and the list of a folder of sockets.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -180,18 +181,76 @@ TEST(NodewatchRun, ASmallerTerminalShowsTheClippingNoticeAndAResizeRepaints) {
   EXPECT_EQ(tmux.Screen().find("clipped"), std::string::npos) << tmux.Screen();
 }
 
+// A door that goes away without its end: after its greeting (killed, say),
+// or before it (a door refuses a watcher of another user so).
 TEST(NodewatchRun, ADoorGoneWithoutItsEndIsAFailure) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux not installed";
+  for (bool greeted : {true, false}) {
+    ScratchFolder folder("nodewatch_");
+    FakeDoor door(folder / "node1.sock");
+    TmuxSession tmux(WatcherCommand(door.path()), 160, 25);
+    ASSERT_TRUE(door.Accept());
+    if (greeted) {
+      ASSERT_TRUE(door.Greet(TextScreen({"about to vanish"})));
+      ASSERT_TRUE(tmux.WaitForText("about to vanish"));
+    }
+    door.HangUp();
+    ASSERT_TRUE(tmux.WaitForText("status=1")) << tmux.Screen();
+    EXPECT_TRUE(tmux.WaitForText(
+        greeted ? "the door's connection broke off without an end"
+                : "the door closed the connection without a greeting (it takes watchers of "
+                  "its own user and root only)"))
+        << tmux.Screen();
+    EXPECT_EQ(tmux.Show("#{alternate_on}"), "0\n");
+  }
+}
+
+// The door's speaker rings the watcher's terminal.
+TEST(NodewatchRun, TheDoorsBellRingsTheTerminal) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux not installed";
   ScratchFolder folder("nodewatch_");
   FakeDoor door(folder / "node1.sock");
-  TmuxSession tmux(WatcherCommand(door.path()), 132, 25);
+  TmuxSession tmux(WatcherCommand(door.path()), 80, 25);
   ASSERT_TRUE(door.Accept());
-  ASSERT_TRUE(door.Greet(TextScreen({"about to vanish"})));
-  ASSERT_TRUE(tmux.WaitForText("about to vanish"));
-  door.HangUp();
-  ASSERT_TRUE(tmux.WaitForText("status=1")) << tmux.Screen();
-  EXPECT_TRUE(tmux.WaitForText("the door's connection broke off without an end"));
+  ASSERT_TRUE(door.Greet(TextScreen({"quiet so far"})));
+  ASSERT_TRUE(tmux.WaitForText("quiet so far"));
+  EXPECT_EQ(tmux.Show("#{window_bell_flag}"), "0\n");
+  std::string bell;
+  host::EncodeWatchBell(bell);
+  ASSERT_TRUE(door.Send(bell));
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return tmux.Show("#{window_bell_flag}") == "1\n"; }));
+}
+
+// The process a shell of the pane runs: its only child.
+pid_t ChildOf(pid_t shell) {
+  std::string children = testsupport::ReadFile("/proc/" + std::to_string(shell) + "/task/" +
+                                               std::to_string(shell) + "/children");
+  return children.empty() ? -1 : pid_t(std::stoi(children));
+}
+
+// Ended by a signal, nodewatch still gives the terminal back as it found it.
+TEST(NodewatchRun, EndedByASignalItLeavesTheTerminalAsItWas) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux not installed";
+  ScratchFolder folder("nodewatch_");
+  FakeDoor door(folder / "node1.sock");
+  TmuxSession tmux("TERM=xterm-256color " + kNodewatch + " '" + door.path() +
+                       "'; echo status=$?; stty -a > '" + (folder / "stty") + "'; sleep 60",
+                   80, 25);
+  ASSERT_TRUE(door.Accept());
+  ASSERT_TRUE(door.Greet(TextScreen({"watched"})));
+  ASSERT_TRUE(tmux.WaitForText("watched"));
+  EXPECT_EQ(tmux.Show("#{alternate_on}"), "1\n");
+  pid_t watcher = ChildOf(std::stoi(tmux.Show("#{pane_pid}")));
+  ASSERT_GT(watcher, 0);
+  ASSERT_EQ(kill(watcher, SIGTERM), 0);
+  ASSERT_TRUE(tmux.WaitForText("status=143")) << tmux.Screen();  // 128 + SIGTERM
   EXPECT_EQ(tmux.Show("#{alternate_on}"), "0\n");
+  ASSERT_TRUE(
+      testsupport::WaitUntil([&] { return !testsupport::ReadFile(folder / "stty").empty(); }));
+  std::string stty = testsupport::ReadFile(folder / "stty");
+  EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
+  EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
+  EXPECT_TRUE(door.WaitForClose());
 }
 
 // A socket nobody listens on any more: bound, then closed.
