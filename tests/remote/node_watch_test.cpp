@@ -5,6 +5,7 @@
 // seen from the watcher.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -281,6 +282,60 @@ TEST(NodeWatch, TheListOfTheWatchFolderNamesTheCaller) {
   watcher.SendText("1");
   EXPECT_TRUE(watcher.WaitForText(kFrame)) << watcher.Screen();
   EXPECT_TRUE(watcher.WaitForText(kBarTitle)) << watcher.Screen();
+}
+
+// Where the sockets go: a folder named by --watch-dir (made 0700), or none
+// with --no-watch; the log line of the call says which.
+TEST(NodeWatch, TheWatchFolderIsTheOneNamedOrNone) {
+  for (bool watched : {true, false}) {
+    NodeFolder folder;
+    testsupport::ScratchFolder elsewhere("glywatch");
+    std::string named = elsewhere / "eyes";
+    Minibbs bbs(folder, watched ? std::vector<std::string>{"--nodes", "1", "--watch-dir", named}
+                                : std::vector<std::string>{"--nodes", "1", "--no-watch"});
+    ASSERT_NE(bbs.port(), 0);
+    int fd = bbs.Connect();
+    CallerScreen screen(fd);
+    ASSERT_TRUE(screen.WaitFor("Your name") && screen.Send("Sam\r\n"));
+    ASSERT_TRUE(screen.WaitFor(kFrame, 30s) && screen.WaitFor(">")) << screen.seen();
+    std::string opens;
+    for (std::optional<std::string> line; opens.empty() && (line = bbs.NextLogLine());) {
+      if (line->find("opens the door") != std::string::npos) opens = *line;
+    }
+    std::string socket = named + "/node1.sock";
+    if (watched) {
+      EXPECT_TRUE(opens.ends_with("node 1: Sam opens the door, its screen on " + socket)) << opens;
+      EXPECT_TRUE(testsupport::WaitUntil([&] { return std::filesystem::exists(socket); }));
+      EXPECT_EQ(std::filesystem::status(named).permissions(), std::filesystem::perms::owner_all);
+      EXPECT_EQ(testsupport::ReadFile(named + "/node1.info").rfind("caller=Sam\n", 0), 0u);
+    } else {
+      EXPECT_TRUE(opens.ends_with("node 1: Sam opens the door")) << opens;
+      EXPECT_FALSE(std::filesystem::exists(folder.path / "watch"));
+    }
+    ASSERT_TRUE(screen.Send("x\r") && screen.WaitFor("Back at minibbs")) << screen.seen();
+    // The call is over: its facts and the door's socket are gone.
+    EXPECT_FALSE(std::filesystem::exists(named + "/node1.info"));
+    EXPECT_FALSE(std::filesystem::exists(socket));
+    close(fd);
+  }
+}
+
+// A watch folder others could enter is refused before minibbs listens.
+TEST(NodeWatch, MinibbsRefusesAnOpenWatchFolder) {
+  NodeFolder folder;
+  std::filesystem::path open = folder.path / "open";
+  std::filesystem::create_directory(open);
+  std::filesystem::permissions(open, std::filesystem::perms(0755));
+  testsupport::Output run =
+      testsupport::RunCapturing({.program = kMinibbs,
+                                 .args = {"--listen", "127.0.0.1:0", "--dir", folder.path.string(),
+                                          "--watch-dir", open.string()},
+                                 .stdinFd = testsupport::kNullFd},
+                                true);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.text, "minibbs: --watch-dir: " + open.string() +
+                          " is open to group or others (mode 0755): the sockets are the nodes' "
+                          "keyboards; make it 0700\n");
 }
 
 }  // namespace
