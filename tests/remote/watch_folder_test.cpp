@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "tests/support/files.h"
+#include "tools/minibbs/door_run.h"
 #include "tools/nodewatch/node_info.h"
 
 namespace minibbs {
@@ -90,6 +91,14 @@ TEST(WatchFolder, CallFactsBesideTheNodesSocketUntilTheCallEnds) {
   EXPECT_EQ(Mode(folder + "/node2.info"), 0600u);
   RemoveCallFacts(folder, 2);
   EXPECT_FALSE(std::filesystem::exists(folder + "/node2.info"));
+}
+
+// A VPC_WATCH in minibbs's own environment would give every node's door
+// the same socket: minibbs names each door's own instead.
+TEST(WatchFolder, MinibbsOwnWatchSettingIsNotPassedOn) {
+  std::string watch = "VPC_WATCH=/tmp/one.sock", clock = "VPC_CLOCK=1996-12-21T12:00:00";
+  char* environment[] = {watch.data(), clock.data(), nullptr};
+  EXPECT_EQ(PassedSettings(environment), std::vector<std::string>{clock});
 }
 
 }  // namespace
