@@ -242,13 +242,22 @@ void OnTone(const pc::ToneEvent& tone) {
   Sweep();
 }
 
+bool ScreenChanged() {
+  WatchSocket& s = Socket();
+  ScreenSnapshot now = ReadScreen();
+  return !s.sentValid || !SameLayout(s.sent.geometry, now.geometry) ||
+         !SameLook(s.sent.geometry, now.geometry) || now.cells != s.sent.cells;
+}
+
 void BeforeWait() {
   WatchSocket& s = Socket();
-  if (s.watchers.empty()) return;
+  if (s.watchers.empty() || s.framePending) return;
   if (HostNowNs() - s.lastFrameNs >= kWatchFrameIntervalNs) {
     Frame();
     Sweep();
-  } else {
+  } else if (ScreenChanged()) {
+    // Sooner than a frame may follow the last: the timer sends it. An
+    // unchanged screen arms nothing, so an idle door wakes no more often.
     s.framePending = true;
   }
 }
@@ -315,8 +324,7 @@ void Accept() {
       close(fd);
       continue;
     }
-    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kWatcherSendBufferBytes,
-               sizeof kWatcherSendBufferBytes);
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kWatcherSendBufferBytes, sizeof kWatcherSendBufferBytes);
     AddHooks();
     // Those attached get what changed up to now; the new one the screen as
     // they then have it.
