@@ -269,7 +269,7 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)(),
     EndWatchSocket(WatchEndText(programName, kBadSettingsExitStatus));
     return kBadSettingsExitStatus;
   }
-  ServeWatchSocket(programName);
+  ServeWatchSocket(programName, settings.sound == SoundMode::kBell);
   if (settings.screen == ScreenMode::kDump || !settings.watchPath.empty()) {
     SetLastWords(LastWordsOfTheRun);
   }

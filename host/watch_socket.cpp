@@ -47,6 +47,7 @@ struct WatchSocket {
   WatchSocketFile file;
   std::vector<Watcher> watchers;
   bool hooksAdded = false;
+  bool bells = true;  // the speaker's tones go to the watchers
   // The screen as the watchers that are not behind have it.
   ScreenSnapshot sent;
   bool sentValid = false;
@@ -115,15 +116,22 @@ std::string WholeScreen() {
   return message;
 }
 
-// Sends what the socket takes now.
-void Flush(Watcher& w) {
+// Sends what the socket takes now. `writable`: poll said the socket takes
+// more (most of its buffer is free), so a watcher that fell behind and
+// has taken all that was queued is given the whole screen again.
+void Flush(Watcher& w, bool writable = false) {
   while (!w.gone) {
+    bool full = false;
     while (!w.queued.empty()) {
       const std::string& front = w.queued.front();
       ssize_t n = send(w.fd, front.data() + w.frontSent, front.size() - w.frontSent, kSendFlags);
       if (n < 0) {
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) Drop(w);  // EPIPE: it hung up
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+          full = true;
+        } else {
+          Drop(w);  // EPIPE: it hung up
+        }
         break;
       }
       w.frontSent += size_t(n);
@@ -132,12 +140,12 @@ void Flush(Watcher& w) {
       w.queued.pop_front();
       w.frontSent = 0;
     }
-    if (!w.queued.empty() || !w.behind || w.gone) break;
-    // Caught up after falling behind: the whole screen again.
+    if (full || !w.behind || !writable || w.gone) break;
     w.behind = false;
     Enqueue(w, WholeScreen());
   }
-  if (!w.gone) PollOutput(w, !w.queued.empty());
+  // A watcher behind waits for room on its socket even with nothing queued.
+  if (!w.gone) PollOutput(w, !w.queued.empty() || w.behind);
 }
 
 // A message for every watcher that follows the changes.
@@ -216,7 +224,7 @@ void OnWatcherEvents(int fd, short revents) {
   if (!w) return;
   if (revents & (POLLIN | POLLHUP | POLLERR)) ReadKeys(*w);
   if (revents & POLLNVAL) Drop(*w);
-  if (!w->gone && (revents & POLLOUT)) Flush(*w);
+  if (!w->gone && (revents & POLLOUT)) Flush(*w, true);
   Sweep();
 }
 
@@ -234,13 +242,22 @@ void OnTone(const pc::ToneEvent& tone) {
   Sweep();
 }
 
+bool ScreenChanged() {
+  WatchSocket& s = Socket();
+  ScreenSnapshot now = ReadScreen();
+  return !s.sentValid || !SameLayout(s.sent.geometry, now.geometry) ||
+         !SameLook(s.sent.geometry, now.geometry) || now.cells != s.sent.cells;
+}
+
 void BeforeWait() {
   WatchSocket& s = Socket();
-  if (s.watchers.empty()) return;
+  if (s.watchers.empty() || s.framePending) return;
   if (HostNowNs() - s.lastFrameNs >= kWatchFrameIntervalNs) {
     Frame();
     Sweep();
-  } else {
+  } else if (ScreenChanged()) {
+    // Sooner than a frame may follow the last: the timer sends it. An
+    // unchanged screen arms nothing, so an idle door wakes no more often.
     s.framePending = true;
   }
 }
@@ -292,7 +309,7 @@ void AddHooks() {
   AddHostTimer(FrameDeadline, FrameDue);
   pc::AddDeliveryHook(ServeWhileBusy);
   FeedLocalKeyboard();
-  pc::AddToneListener(OnTone);
+  if (s.bells) pc::AddToneListener(OnTone);
 }
 
 void Accept() {
@@ -307,6 +324,7 @@ void Accept() {
       close(fd);
       continue;
     }
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kWatcherSendBufferBytes, sizeof kWatcherSendBufferBytes);
     AddHooks();
     // Those attached get what changed up to now; the new one the screen as
     // they then have it.
@@ -361,10 +379,11 @@ bool OpenWatchSocket(const std::string& path, std::string& error) {
   return s.open;
 }
 
-void ServeWatchSocket(const std::string& programName) {
+void ServeWatchSocket(const std::string& programName, bool bells) {
   WatchSocket& s = Socket();
   if (!s.open) return;
   s.hooksAdded = false;
+  s.bells = bells;
   ResetLocalKeyboard();
   s.signalEnd.clear();
   EncodeWatchEnd(programName + " has ended: the node is free.", s.signalEnd);

@@ -31,8 +31,9 @@ namespace host {
 // it is refused; the door must not start then.
 bool OpenWatchSocket(const std::string& path, std::string& error);
 // Serves it from the idle point on; the machine built, the poller cleared.
-// `programName` names the door in the end message a fatal signal sends.
-void ServeWatchSocket(const std::string& programName);
+// `programName` names the door in the end message a fatal signal sends;
+// with `bells` the speaker's tones ring the watchers' bells (VPC_SOUND).
+void ServeWatchSocket(const std::string& programName, bool bells);
 // The end: every watcher gets the last screen and `endText`, and is
 // detached; the socket is closed and its file removed. Does nothing when
 // no socket is open, so that every end may call it.
@@ -48,5 +49,8 @@ constexpr int64_t kWatchFrameIntervalNs = 10'000'000;
 // Four times the largest screen message: a watcher may be a few frames
 // behind before it is resynchronised.
 constexpr size_t kWatcherQueueLimit = 64 * 1024;
+// The send buffer asked of each watcher's socket (the kernel doubles it):
+// what a slow watcher may lag behind before its queue fills.
+constexpr int kWatcherSendBufferBytes = 32 * 1024;
 
 }  // namespace host

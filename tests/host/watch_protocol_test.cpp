@@ -95,6 +95,22 @@ TEST(WatchProtocol, EncodersWriteTheDocumentedBytes) {
                         0x62, 0x07, 0x63, 0x8E}));
 }
 
+// What a fatal signal's handler writes is the same screen message.
+TEST(WatchProtocol, ScreenWrittenCellByCellIsTheSameMessage) {
+  static ScreenSnapshot screen;
+  screen = SmallScreen();
+  std::string encoded;
+  EncodeWatchScreen(screen, encoded);
+  std::vector<uint8_t> written(kMaxWatchMessageBytes);
+  size_t size = WriteWatchScreenMessage(
+      screen.geometry,
+      [](const ScreenGeometry& g, int row, int column) {
+        return screen.cells[size_t(row * g.columns + column)];
+      },
+      written.data());
+  EXPECT_EQ(std::string(written.begin(), written.begin() + ptrdiff_t(size)), encoded);
+}
+
 TEST(WatchProtocol, LargestScreenFitsTheLength) {
   ScreenSnapshot big;
   big.geometry.columns = 132;
