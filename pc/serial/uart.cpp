@@ -345,7 +345,10 @@ void Uart::NoteNewFront() {
 void Uart::RestartCharTimeout(int64_t fromNs) {
   events_.Cancel(timeoutEvent_);
   if (!FifoWorking() || rx_.Empty()) return;
-  int64_t dueNs = fromNs + kTimeoutCharTimes * CharTime();
+  // An unpaced line has no character time: it hands over everything it has
+  // in one call, so the time-out falls due as soon as that call is over (the
+  // event runs at the next delivery point, after the line has returned).
+  int64_t dueNs = paced_ ? fromNs + kTimeoutCharTimes * CharTime() : fromNs;
   timeoutEvent_ = events_.At(dueNs, [this, dueNs] { RunEvent(dueNs, &Uart::CharTimeoutExpired); });
 }
 
