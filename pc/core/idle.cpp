@@ -82,11 +82,13 @@ void MachineIdle(int64_t maxWaitNs) {
     int64_t now = MachineNowNs();
     int64_t wait = std::max<int64_t>(IdleDeadline(idle, now, maxWaitNs) - now, 0);
     // A program that idles twice in a row (one time-slice release calls both
-    // multitasker services) must not sleep through a byte an interrupt has
-    // just put in its ring. A manual clock loses no real time by moving on.
+    // multitasker services) must not sleep through a byte that has just
+    // arrived: put in its ring by an interrupt, or taken in by a device that
+    // raises none. A manual clock loses no real time by moving on.
     bool manual = ClockIsManual();
     uint64_t delivered = TheCpu().interruptsDelivered;
-    if (!manual && delivered != idle.interruptsAtLastIdle) wait = 0;
+    if (!manual && (delivered != idle.interruptsAtLastIdle || idle.inputSinceLastWait)) wait = 0;
+    idle.inputSinceLastWait = false;
 
     if (manual) {
       // Host input still gets a look, without waiting.
@@ -121,5 +123,7 @@ void NotePoll() {
 }
 
 void NoteProgress() { TheIdle().pollsWithoutProgress = 0; }
+
+void NoteDeviceInput() { TheIdle().inputSinceLastWait = true; }
 
 }  // namespace pc

@@ -25,6 +25,10 @@ struct IdleState {
   // ended: an interrupt since then may have brought what the program waits
   // for, so the next idle point looks without waiting.
   uint64_t interruptsAtLastIdle = 0;
+  // A device took in something since the last idle wait began that the
+  // program finds by polling, with no interrupt to tell it (a byte in the
+  // FOSSIL's buffer): the next idle point looks without waiting as well.
+  bool inputSinceLastWait = false;
   // Run at every idle point, before waiting (the key script feeder...).
   std::vector<std::function<void()>> idleHooks;
   // Earliest machine time something wants the idle point to end (the next
@@ -60,6 +64,9 @@ void IdleUntil(int64_t untilNs);
 void NotePoll();
 // Something changed; the program is making progress.
 void NoteProgress();
+// A device took in input that raises no interrupt (see
+// IdleState::inputSinceLastWait).
+void NoteDeviceInput();
 constexpr int kPollsBeforeIdle = 1000;
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/core/clock.h"
+#include "pc/core/idle.h"
 #include "pc/serial/char_timing.h"
 #include "pc/serial/uart_registers.h"
 
@@ -172,6 +173,8 @@ void FossilPort::Store(uint8_t byte) {
     return;
   }
   rx_.push_back(byte);
+  // The program polls for it: no interrupt tells the machine it came.
+  NoteDeviceInput();
   UpdateReceiveFlow();
 }
 
@@ -203,6 +206,7 @@ void FossilPort::UpdateReceiveFlow() {
 
 void FossilPort::SetModemInputs(ModemInputs inputs) {
   bool ctsRaised = inputs.cts && !inputs_.cts;
+  if (inputs != inputs_) NoteDeviceInput();  // a carrier lost is polled for too
   inputs_ = inputs;
   if (ctsRaised) StartSending();
 }
