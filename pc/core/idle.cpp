@@ -30,11 +30,11 @@ int64_t HostNsFor(int64_t machineNs) {
   return int64_t(double(machineNs) / (rate > 0 ? rate : 1.0));
 }
 
-// Where an idle wait ends at the latest: the next device event or deadline,
-// or maxWaitNs from now.
-int64_t IdleDeadline(IdleState& idle, int64_t now, int64_t maxWaitNs) {
+// Where an idle wait ends at the latest: the next device event (nextEventNs)
+// or deadline, or maxWaitNs from now.
+int64_t IdleDeadline(IdleState& idle, int64_t now, int64_t maxWaitNs, int64_t nextEventNs) {
   int64_t deadline = now + std::max<int64_t>(maxWaitNs, 0);
-  deadline = std::min(deadline, NextEventNs());
+  deadline = std::min(deadline, nextEventNs);
   for (auto& source : idle.deadlineSources) deadline = std::min(deadline, source());
   return deadline;
 }
@@ -51,7 +51,7 @@ void PassTimeInsideIdle(IdleState& idle, int64_t maxWaitNs) {
   } else if (RunNextDueEvent()) {
     return;
   }
-  if (ClockIsManual()) AdvanceClockTo(IdleDeadline(idle, MachineNowNs(), maxWaitNs));
+  if (ClockIsManual()) AdvanceClockTo(IdleDeadline(idle, MachineNowNs(), maxWaitNs, NextEventNs()));
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ void MachineIdle(int64_t maxWaitNs) {
     }
 
     int64_t now = MachineNowNs();
-    int64_t wait = std::max<int64_t>(IdleDeadline(idle, now, maxWaitNs) - now, 0);
+    int64_t wait = std::max<int64_t>(IdleDeadline(idle, now, maxWaitNs, NextEventNs()) - now, 0);
     // A program that idles twice in a row (one time-slice release calls both
     // multitasker services) must not sleep through a byte that has just
     // arrived: put in its ring by an interrupt, or taken in by a device that
@@ -89,6 +89,21 @@ void MachineIdle(int64_t maxWaitNs) {
     uint64_t delivered = TheCpu().interruptsDelivered;
     if (!manual && (delivered != idle.interruptsAtLastIdle || idle.inputSinceLastWait)) wait = 0;
     idle.inputSinceLastWait = false;
+
+    if (!manual && wait > 0 && InterruptsCanBeTaken()) {
+      // What reaches the host only through a line that holds it until its
+      // time (a paced transmitter's characters, with the interrupts they
+      // raise) runs now, up to a horizon: the host then wakes once per batch
+      // instead of once per character. It waits until the clock has caught
+      // up with the machine (what ran ahead is due on its way then), or for
+      // what must happen on time.
+      int64_t onTime = IdleDeadline(idle, now, maxWaitNs, NextOnTimeEventNs());
+      RunAheadUntil(std::min(onTime, ClockReadingNs() + kRunAheadNs));
+      int64_t reading = ClockReadingNs();
+      int64_t resume = std::min(onTime, NextEventNs());
+      if (int64_t machine = MachineNowNs(); machine > reading) resume = std::min(resume, machine);
+      wait = std::max<int64_t>(resume - reading, 0);
+    }
 
     if (manual) {
       // Host input still gets a look, without waiting.

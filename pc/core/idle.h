@@ -45,6 +45,11 @@ void AddIdleDeadline(std::function<int64_t()> source);
 // Longest single idle wait when nothing is due; keeps the machine
 // responsive to things no deadline announces.
 constexpr int64_t kMaxIdleNs = 55'000'000;
+// How far events that may run ahead of the clock (Scheduler::aheadIds) run
+// ahead at one idle wait: a paced line's characters reach the host in
+// batches of this much line time, and input that comes meanwhile is seen at
+// most this much later in machine time.
+constexpr int64_t kRunAheadNs = 8'000'000;
 
 // The program gives its time slice away: waits until input, the next device
 // event or deadline, or maxWaitNs. A manual clock jumps to that point. Where

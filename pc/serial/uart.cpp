@@ -368,7 +368,10 @@ void Uart::StartTransmitter(int64_t atNs) {
     if (tx_.Empty()) threPending_ = true;
     if (paced_) {
       int64_t endNs = std::max(atNs, tsrFreeAtNs_) + CharTime();
-      events_.At(endNs, [this, endNs] { RunEvent(endNs, &Uart::FinishTransmit); });
+      // A character leaving reaches the host only through the line, which
+      // holds it until its time: it may run ahead while the program idles.
+      events_.LetRunAhead(
+          events_.At(endNs, [this, endNs] { RunEvent(endNs, &Uart::FinishTransmit); }));
       return;
     }
     if (!DeliverTransmitted(atNs)) return;
