@@ -216,11 +216,11 @@ def echo_figures():
           f"({p99s['FOSSIL'] / uart_p99:.2f}x; goal <= 1.5x)")
 
 
-def wall_visit(paced, uart="16550a"):
+def wall_visit(paced, uart="16550a", fossil=False):
     """One visit until the whole wall is at the caller: the times of its last
     byte from exec and from the door's start, the bytes the line carried, and
     the door's CPU and wake-ups by then."""
-    call = Call(paced=paced, uart=uart)
+    call = Call(paced=paced, uart=uart, fossil=fossil)
     last = call.read_until(FIELD_END)
     cpu, wakes = call.cpu_ns(), call.wake_ups()
     call.end()
@@ -254,6 +254,7 @@ def wall_figures():
     unpaced = [wall_visit(False) for _ in range(WALL_RUNS)]
     paced = [wall_visit(True) for _ in range(WALL_RUNS)]
     paced_fifo_less = [wall_visit(True, "16450") for _ in range(WALL_RUNS)]
+    paced_fossil = [wall_visit(True, fossil=True) for _ in range(WALL_RUNS)]
     size = unpaced[0]["line_bytes"]
     floor_ms = floor_send(unpaced[0]["text"]) * 1000
     line_ms = size * char_s * 1000
@@ -262,7 +263,7 @@ def wall_figures():
     print(f"  unpaced from exec            {median_of(unpaced, 'from_exec') * 1000:.1f} ms "
           f"(floor: a plain program sending the same bytes from its exec {floor_ms:.1f} ms)")
     print(f"  unpaced from the door's start {median_of(unpaced, 'from_start') * 1000:.1f} ms")
-    for name, runs in (("16550A", paced), ("16450", paced_fifo_less)):
+    for name, runs in (("16550A", paced), ("16450", paced_fifo_less), ("FOSSIL", paced_fossil)):
         wire = median_of(runs, "from_start") * 1000
         print(f"  paced {name:<6} from the door's start {wire:.1f} ms beside the line's time "
               f"{line_ms:.1f} ms at {LINE_BPS} bps ({100 * (wire - line_ms) / line_ms:+.2f}%; "
@@ -270,7 +271,8 @@ def wall_figures():
     u_cpu, u_wakes = median_of(unpaced, "cpu_ms"), median_of(unpaced, "wakes")
     print("  CPU and host wake-ups of the visit, from exec to the whole wall at the caller:")
     print(f"    unpaced       CPU {u_cpu:.1f} ms, {u_wakes:.0f} wake-ups")
-    for name, runs in (("paced 16550A", paced), ("paced 16450", paced_fifo_less)):
+    for name, runs in (("paced 16550A", paced), ("paced 16450 ", paced_fifo_less),
+                       ("paced FOSSIL", paced_fossil)):
         cpu, wakes = median_of(runs, "cpu_ms"), median_of(runs, "wakes")
         extra = max(wakes - u_wakes, 1)
         print(f"    {name} CPU {cpu:.1f} ms ({cpu / u_cpu:.2f}x unpaced), {wakes:.0f} wake-ups "

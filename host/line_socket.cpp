@@ -11,7 +11,6 @@
 #include <cerrno>
 
 #include "host/poller.h"
-#include "pc/core/clock.h"
 
 namespace host {
 
@@ -27,15 +26,9 @@ SocketLine::SocketLine(int fd, bool telnet, CallerCharset charset)
   // more. Not a TCP socket: the call fails and nothing changes.
   int on = 1;
   setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  holdTimer_ = AddHostTimer([this] { return holdUntilNs_ ? holdUntilNs_ : kNoHostDeadline; },
-                            [this] {
-                              holdUntilNs_ = 0;
-                              Flush();
-                            });
 }
 
 SocketLine::~SocketLine() {
-  RemoveHostTimer(holdTimer_);
   if (fd_ >= 0) {
     Flush(true);  // what the program said last, as far as the socket takes it
     UnregisterFd(fd_);
@@ -81,8 +74,7 @@ size_t SocketLine::Send(const uint8_t* data, size_t size) {
   else
     toSend_ += text;
   if (taken < size) modemWaiting_ = true;
-  if (int64_t ahead = pc::HostNsUntilMachineTime(); ahead > 0 && taken > 0)
-    holdUntilNs_ = std::max(holdUntilNs_, HostNowNs() + ahead);
+  if (taken > 0) hold_.NoteTaken();
   // One send per byte would cost a system call per character: the bytes
   // gather until the next wait of the machine (poll finds the socket
   // writable at once) or until a batch is full. A broken connection is
@@ -134,15 +126,12 @@ void SocketLine::Deliver() {
   UpdateRegistration();
 }
 
-bool SocketLine::Held() const { return holdUntilNs_ != 0 && HostNowNs() < holdUntilNs_; }
-
 void SocketLine::Flush(bool force) {
-  if (force) holdUntilNs_ = 0;
-  if (Held()) {
+  if (force) hold_.Release();
+  if (hold_.Held()) {
     UpdateRegistration();
     return;
   }
-  holdUntilNs_ = 0;
   while (fd_ >= 0 && !toSend_.empty()) {
     ssize_t n = send(fd_, toSend_.data(), toSend_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == ENOTSOCK) n = write(fd_, toSend_.data(), toSend_.size());
@@ -177,7 +166,7 @@ void SocketLine::UpdateRegistration() {
   // wanted: not watched at all, so a closed peer does not wake every poll.
   short want = 0;
   if (received_.empty() && !remoteClosed_) want |= POLLIN;
-  if (!toSend_.empty() && !Held()) want |= POLLOUT;
+  if (!toSend_.empty() && !hold_.Held()) want |= POLLOUT;
   if (want == registered_) return;
   registered_ = want;
   if (want == 0)

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/caller_charset.h"
+#include "host/line_hold.h"
 #include "host/telnet_codec.h"
 #include "pc/serial/network_line.h"
 
@@ -47,10 +48,9 @@ class SocketLine : public pc::NetworkLine {
  private:
   void ReadSome();
   void Deliver();
-  // Writes what is waiting, once its time has come (see holdUntilNs_);
-  // force: now, whatever its time (the line goes away).
+  // Writes what is waiting, once its time has come (see hold_); force:
+  // now, whatever its time (the line goes away).
   void Flush(bool force = false);
-  bool Held() const;
   void Close(bool byRemote);
   void UpdateRegistration();
 
@@ -65,11 +65,7 @@ class SocketLine : public pc::NetworkLine {
   bool modemWaiting_ = false;
   bool remoteClosed_ = false;  // end of stream seen; ends once received_ is delivered
   short registered_ = 0;
-  // Characters the machine sent ahead of the clock (its paced transmitter
-  // runs ahead while the program idles) wait until the host's time has come
-  // to the last one's: host steady nanoseconds, 0 when nothing waits.
-  int64_t holdUntilNs_ = 0;
-  int holdTimer_ = 0;
+  LineHold hold_{[this] { Flush(); }};
 };
 
 }  // namespace host

@@ -101,7 +101,7 @@ void MachineIdle(int64_t maxWaitNs) {
       RunAheadUntil(std::min(onTime, ClockReadingNs() + kRunAheadNs));
       int64_t reading = ClockReadingNs();
       int64_t resume = std::min(onTime, NextEventNs());
-      if (int64_t machine = MachineNowNs(); machine > reading) resume = std::min(resume, machine);
+      if (int64_t ahead = TheClock().aheadNs; ahead > reading) resume = std::min(resume, ahead);
       wait = std::max<int64_t>(resume - reading, 0);
     }
 

@@ -225,7 +225,10 @@ void FossilPort::StartSending() {
     sending_ = true;
     if (paced_) {
       int64_t dueNs = std::max(Now(), sendFreeAtNs_) + CharTime();
-      events_.At(dueNs, [this, dueNs] { RunEvent(dueNs, &FossilPort::FinishSending); });
+      // A character leaving reaches the host only through the line, which
+      // holds it until its time: it may run ahead while the program idles.
+      events_.LetRunAhead(
+          events_.At(dueNs, [this, dueNs] { RunEvent(dueNs, &FossilPort::FinishSending); }));
       return;
     }
     FinishSending(Now());

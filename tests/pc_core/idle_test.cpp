@@ -254,6 +254,20 @@ TEST_F(RunAheadTest, EventsRunAheadInOrderWithTheirInterruptsUntilOneMustWait) {
   EXPECT_GE(MachineNowNs(), base + 3'000'000) << "time fell back";
 }
 
+// With nothing to run ahead the host waits for what is next, the whole way
+// (on the clock at its own rate, where the time it takes to look matters).
+TEST_F(RunAheadTest, WithNothingAheadTheHostWaitsUntilWhatIsNext) {
+  constexpr int64_t kSecond = 1'000'000'000;
+  MachineConfig c;
+  ResetMachine(c);
+  SetHostBridge(&host);
+  ScheduleAt(ClockReadingNs() + kSecond, [] {});
+  MachineIdle(2 * kSecond);
+  ASSERT_EQ(host.asked.size(), 1u);
+  EXPECT_GT(host.asked[0], kSecond / 2);
+  EXPECT_LE(host.asked[0], kSecond);
+}
+
 // No further than the horizon ahead of the clock: beyond it an event waits
 // for the host to come back.
 TEST_F(RunAheadTest, NothingRunsFurtherAheadThanTheHorizon) {
