@@ -121,8 +121,10 @@ void IdleOnce(WaitBound bound) {
     idle.activityAtLastWait = MachineActivity(idle);
 
     if (manual) {
-      // Host input still gets a look, without waiting.
+      // Host input still gets a look, without waiting; what it brings ends
+      // a wait to the program's deadline here.
       if (idle.host) idle.host->WaitForEvents(0);
+      if (deadlineGiven && MachineActivity(idle) != idle.activityAtLastWait) wait = 0;
       AdvanceClockTo(now + wait);
     } else if (idle.host) {
       idle.host->WaitForEvents(HostNsFor(wait));
