@@ -88,7 +88,7 @@ void ClearPoller() { State() = PollerState{}; }
 
 Poller::Poller() { prctl(PR_SET_TIMERSLACK, kTimerSlackNs, 0, 0, 0); }
 
-void WaitForHostEvents(int64_t timeoutNs) {
+bool WaitForHostEvents(int64_t timeoutNs) {
   PollerState& s = State();
   for (size_t i = 0; i < s.beforeWait.size(); ++i) s.beforeWait[i]();
   int64_t now = HostNowNs();
@@ -113,6 +113,7 @@ void WaitForHostEvents(int64_t timeoutNs) {
     if (p.revents & POLLNVAL) UnregisterFd(p.fd);
     callback(p.revents);
   }
+  bool arrived = ready > 0;
   now = HostNowNs();
   for (size_t i = 0; i < s.timers.size(); ++i) {
     int64_t at = s.timers[i].deadline();
@@ -120,7 +121,9 @@ void WaitForHostEvents(int64_t timeoutNs) {
     // Copy: the work may add or remove timers.
     std::function<void()> onDue = s.timers[i].onDue;
     onDue();
+    arrived = true;
   }
+  return arrived;
 }
 
 }  // namespace host

@@ -25,15 +25,22 @@ struct IdleState {
   // ended: an interrupt since then may have brought what the program waits
   // for, so the next idle point looks without waiting.
   uint64_t interruptsAtLastIdle = 0;
-  // A device took in something since the last idle wait began that the
-  // program finds by polling, with no interrupt to tell it (a byte in the
-  // FOSSIL's buffer): the next idle point looks without waiting as well.
-  bool inputSinceLastWait = false;
   // Run at every idle point, before waiting (the key script feeder...).
   std::vector<std::function<void()>> idleHooks;
   // Earliest machine time something wants the idle point to end (the next
   // tick edge, the key script's next pause end...).
   std::vector<std::function<int64_t()>> deadlineSources;
+  // For the extent of a wait whose program said when it must run again
+  // (MachineIdleToDeadline): the program does not need to see the tick.
+  bool programDeadlineGiven = false;
+  // Arrivals noted outside interrupts and device events (NoteArrival), and
+  // their count as the last host wait began: an arrival since then keeps
+  // the next idle point from waiting, as an interrupt does.
+  uint64_t arrivals = 0;
+  uint64_t arrivalsAtLastWait = 0;
+  // The machine's activity count (interrupts, events, arrivals) as the last
+  // host wait began: what came after it the program may not have seen yet.
+  uint64_t activityAtLastWait = 0;
 };
 // The current machine's idle point.
 inline IdleState& TheIdle() { return Current<IdleState>(); }
@@ -58,10 +65,25 @@ constexpr int64_t kRunAheadNs = 8'000'000;
 // event it ran) the host is not waited on again; time moves to what is next.
 void MachineIdle(int64_t maxWaitNs = kMaxIdleNs);
 
+// The program gives its time slice away and says when it must run again at
+// the latest (the idle calls' deadline, see pc/dos/README.md): the wait ends
+// at input, a device event, a deadline source other than the tick's edges,
+// or deadlineNs, however far off. It does not wait at all while anything
+// came (an interrupt, a device event, an arrival) since the last wait began,
+// so that a program idling twice in a row looks at what came first. A manual
+// clock jumps to the wait's end.
+void MachineIdleToDeadline(int64_t deadlineNs);
+
 // The program waits until a machine time, idling meanwhile (the BIOS's timed
 // wait). Also from inside the idle point, where a manual clock is moved to
 // the time so that the wait ends.
 void IdleUntil(int64_t untilNs);
+
+// Something the program may be waiting for came without an interrupt or a
+// device event (host input taken in by the host's wait, a byte in the
+// FOSSIL's buffer, a scripted key): the wait that follows looks first
+// instead of waiting, on the real clock also without a deadline.
+void NoteArrival();
 
 // A poll without effect (a status read, a tick read). After enough of them
 // with nothing changing the machine idles, as a real CPU would spin; inside
@@ -69,9 +91,6 @@ void IdleUntil(int64_t untilNs);
 void NotePoll();
 // Something changed; the program is making progress.
 void NoteProgress();
-// A device took in input that raises no interrupt (see
-// IdleState::inputSinceLastWait).
-void NoteDeviceInput();
 constexpr int kPollsBeforeIdle = 1000;
 
 }  // namespace pc

@@ -32,6 +32,7 @@ void RunFirst(Scheduler& s) {
   EventId id = node.key().second;
   s.whenById.erase(id);
   s.aheadIds.erase(id);
+  ++s.eventsRun;
   node.mapped()();
 }
 }  // namespace

@@ -23,6 +23,9 @@ struct Scheduler {
   // that holds it until its time (a paced transmitter's characters).
   std::set<EventId> aheadIds;
   EventId nextId = 1;
+  // Events run so far (the idle point looks at the count: an event may have
+  // brought what the program waits for).
+  uint64_t eventsRun = 0;
 };
 // The current machine's events.
 inline Scheduler& TheScheduler() { return Current<Scheduler>(); }

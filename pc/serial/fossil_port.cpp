@@ -174,7 +174,7 @@ void FossilPort::Store(uint8_t byte) {
   }
   rx_.push_back(byte);
   // The program polls for it: no interrupt tells the machine it came.
-  NoteDeviceInput();
+  NoteArrival();
   UpdateReceiveFlow();
 }
 
@@ -206,7 +206,7 @@ void FossilPort::UpdateReceiveFlow() {
 
 void FossilPort::SetModemInputs(ModemInputs inputs) {
   bool ctsRaised = inputs.cts && !inputs_.cts;
-  if (inputs != inputs_) NoteDeviceInput();  // a carrier lost is polled for too
+  if (inputs != inputs_) NoteArrival();  // a carrier lost is polled for too
   inputs_ = inputs;
   if (ctsRaised) StartSending();
 }
