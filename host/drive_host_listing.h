@@ -9,7 +9,10 @@
 // read, and only when those times were already a while old then: a change
 // made afterwards always gives the folder a later time, even with the
 // host's coarse file time stamps. Folders on another machine's file system
-// are never kept (its clock is not ours).
+// are never kept (its clock is not ours). An entry's type stays true while
+// the folder is unchanged: a name becomes a file instead of a folder only
+// by a change of its folder; a link's is left to a look at it, since what
+// it leads to may change elsewhere.
 #pragma once
 #include <sys/stat.h>
 
