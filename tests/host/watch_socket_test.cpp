@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "tests/host/vpcdemo.h"
-#include "tests/host/watch_client.h"
+#include "tests/support/watch/watch_client.h"
 #include "tests/support/files.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/wait_until.h"

@@ -1,4 +1,4 @@
-#include "tests/host/watch_client.h"
+#include "tests/support/watch/watch_client.h"
 
 #include <poll.h>
 #include <sys/socket.h>
