@@ -43,6 +43,9 @@ struct Watcher {
 
 struct WatchSocket {
   bool open = false;
+  // The door's process: a child forked for a host command that comes to an
+  // end of its own before its exec ends nothing of the door's.
+  pid_t owner = 0;
   int listenFd = -1;
   WatchSocketFile file;
   std::vector<Watcher> watchers;
@@ -376,6 +379,7 @@ bool OpenWatchSocket(const std::string& path, std::string& error) {
   s = WatchSocket{};
   s.listenFd = OpenWatchListener(path, s.file, error);
   s.open = s.listenFd >= 0;
+  s.owner = getpid();
   return s.open;
 }
 
@@ -392,7 +396,7 @@ void ServeWatchSocket(const std::string& programName, bool bells) {
 
 void EndWatchSocket(const std::string& endText) {
   WatchSocket& s = Socket();
-  if (!s.open) return;
+  if (!s.open || s.owner != getpid()) return;
   s.open = false;
   UnregisterFd(s.listenFd);
   std::string last;
@@ -416,7 +420,7 @@ void EndWatchSocket(const std::string& endText) {
 
 void EndWatchSocketFromSignal() {
   WatchSocket& s = Socket();
-  if (!s.open) return;
+  if (!s.open || s.owner != getpid()) return;
   s.open = false;
   size_t size = WriteWatchScreenMessage(ReadScreenGeometry(), ScreenCellAt, g_lastScreen);
   for (Watcher& w : s.watchers) {
