@@ -13,6 +13,7 @@
 #include "host/poller.h"
 #include "host/screen_snapshot.h"
 #include "host/sysop_terminal.h"
+#include "host/watch_change.h"
 #include "host/watch_listener.h"
 #include "host/watch_protocol.h"
 #include "pc/bios/speaker.h"
@@ -164,30 +165,6 @@ void Broadcast(const std::string& message) {
   }
 }
 
-// Rows that differ between two screens of one mode and size: [first, last].
-bool ChangedRows(const ScreenSnapshot& was, const ScreenSnapshot& now, int& first, int& last) {
-  int columns = now.geometry.columns;
-  first = -1;
-  for (int r = 0; r < now.geometry.rows; ++r) {
-    auto begin = now.cells.begin() + r * columns;
-    if (std::equal(begin, begin + columns, was.cells.begin() + r * columns)) continue;
-    if (first < 0) first = r;
-    last = r;
-  }
-  return first >= 0;
-}
-
-bool SameLayout(const ScreenGeometry& a, const ScreenGeometry& b) {
-  return a.textMode == b.textMode && a.monochrome == b.monochrome && a.columns == b.columns &&
-         a.rows == b.rows;
-}
-
-bool SameLook(const ScreenGeometry& a, const ScreenGeometry& b) {
-  return a.blinkEnabled == b.blinkEnabled && a.cursorRow == b.cursorRow &&
-         a.cursorColumn == b.cursorColumn && a.cursorVisible == b.cursorVisible &&
-         a.cursorShape == b.cursorShape;
-}
-
 // Reads the screen once and sends the watchers what changed.
 void Frame() {
   WatchSocket& s = Socket();
@@ -195,14 +172,7 @@ void Frame() {
   s.framePending = false;
   ScreenSnapshot now = ReadScreen();
   std::string message;
-  int first = 0, last = -1;
-  if (!s.sentValid || !SameLayout(s.sent.geometry, now.geometry)) {
-    EncodeWatchScreen(now, message);
-  } else if (ChangedRows(s.sent, now, first, last)) {
-    EncodeWatchRows(now, first, last - first + 1, message);
-  } else if (!SameLook(s.sent.geometry, now.geometry)) {
-    EncodeWatchRows(now, 0, 0, message);
-  }
+  EncodeScreenChange(s.sentValid ? &s.sent : nullptr, now, message);
   s.sent = std::move(now);
   s.sentValid = true;
   if (message.empty()) return;
@@ -245,20 +215,13 @@ void OnTone(const pc::ToneEvent& tone) {
   Sweep();
 }
 
-bool ScreenChanged() {
-  WatchSocket& s = Socket();
-  ScreenSnapshot now = ReadScreen();
-  return !s.sentValid || !SameLayout(s.sent.geometry, now.geometry) ||
-         !SameLook(s.sent.geometry, now.geometry) || now.cells != s.sent.cells;
-}
-
 void BeforeWait() {
   WatchSocket& s = Socket();
   if (s.watchers.empty() || s.framePending) return;
   if (HostNowNs() - s.lastFrameNs >= kWatchFrameIntervalNs) {
     Frame();
     Sweep();
-  } else if (ScreenChanged()) {
+  } else if (!s.sentValid || ScreenDiffers(s.sent, ReadScreen())) {
     // Sooner than a frame may follow the last: the timer sends it. An
     // unchanged screen arms nothing, so an idle door wakes no more often.
     s.framePending = true;
