@@ -19,14 +19,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/host/vpcdemo.h"
-#include "tests/support/watch/watch_client.h"
 #include "tests/support/files.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/watch/watch_client.h"
 
 namespace host {
 namespace {
@@ -273,6 +274,38 @@ TEST(WatchSocket, EveryEndShowsTheLastScreenAndFreesTheNode) {
     }
     EXPECT_FALSE(Exists(path));
   }
+}
+
+// Sixteen watchers at most; a seventeenth is hung up on at once, and taken
+// once one of the others has gone.
+TEST(WatchSocket, AtMostSixteenWatchers) {
+  ScratchFolder folder("watch_");
+  std::string path = folder / "node1";
+  Door door = StartDoor(DemoPath(), {"1"}, path, folder);
+  ASSERT_TRUE(WaitUntil([&] { return IsSocket(path); })) << ReadFile(door.errors);
+  std::vector<std::unique_ptr<WatchClient>> watchers;
+  for (int i = 0; i < 16; ++i) {
+    watchers.push_back(std::make_unique<WatchClient>());
+    WatchClient& w = *watchers.back();
+    ASSERT_TRUE(w.Connect(path));
+    ASSERT_TRUE(w.ReadUntil([&] { return w.Shows("Press 1 key."); })) << i;
+  }
+  WatchClient extra;
+  ASSERT_TRUE(extra.Connect(path));
+  ASSERT_TRUE(extra.ReadToEnd());
+  EXPECT_EQ(extra.hellos, 0);
+  EXPECT_EQ(extra.bytesRead, 0u);
+
+  watchers.front()->Close();
+  WatchClient late;
+  ASSERT_TRUE(WaitUntil([&] {
+    return late.Connect(path) && late.ReadUntil([&] { return late.haveScreen || late.closed; }) &&
+           late.haveScreen;
+  }));
+  late.SendKey(kKeyA);
+  ASSERT_TRUE(late.ReadToEnd());
+  EXPECT_TRUE(late.ended);
+  EXPECT_EQ(testsupport::WaitForExit(door.child), 'a');
 }
 
 // A socket listening at `path` until the test ends.
