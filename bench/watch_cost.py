@@ -11,9 +11,12 @@
     setting (target: within 1%).
 
 Each figure is the median of REPEATS runs (interleaved, so that a change
-in the machine's load falls on all of them alike), the floor beside it.
+in the machine's load falls on all of them alike), the floor beside it. The
+wall's time on the wire varies from run to run in steps of about 11 ms (by
+where the door's waits fall), far more than 1%: it is run WALL_REPEATS
+times each way, and the fastest run of each is given beside the medians.
 
-    bench/watch_cost.py [BUILD_DIR] [IDLE_SECONDS] [REPEATS]
+    bench/watch_cost.py [BUILD_DIR] [IDLE_SECONDS] [REPEATS] [WALL_REPEATS]
 """
 import os
 import select
@@ -30,6 +33,7 @@ import remote_call  # noqa: E402  (the caller's side of a paced wall)
 BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "build")
 IDLE_SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 3.0
 REPEATS = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+WALL_REPEATS = int(sys.argv[4]) if len(sys.argv) > 4 else 21
 DEMO = os.path.abspath(os.path.join(BUILD, "tools", "vpcdemo", "vpcdemo"))
 DOOR = os.path.abspath(os.path.join(BUILD, "wall", "glyphrack"))
 SETTLE_SECONDS = 0.5  # past start-up before an idle door is measured
@@ -185,19 +189,20 @@ def main():
 
     plain, watched = [], []
     size = watched_bytes = 0
-    for _ in range(REPEATS):
+    for _ in range(WALL_REPEATS):
         seconds, size, _ = wall_on_the_wire(False)
         plain.append(seconds)
         seconds, size, watched_bytes = wall_on_the_wire(True)
         watched.append(seconds)
-    floor = median(plain)
-    with_watcher = median(watched)
     line_time = size * remote_call.BITS_PER_CHARACTER / remote_call.LINE_BPS
     print(f"the wall paced at {remote_call.LINE_BPS} bps ({size} bytes, {line_time * 1000:.1f} ms of "
-          f"line time), {REPEATS} runs, medians:")
-    print(f"  with a watcher attached: {with_watcher * 1000:.1f} ms on the wire, "
-          f"{100 * (with_watcher - floor) / floor:+.2f}% of the floor {floor * 1000:.1f} ms without "
-          f"VPC_WATCH (target: within 1%); the watcher got {watched_bytes} bytes")
+          f"line time), {WALL_REPEATS} runs each way:")
+    for what, pick in (("median", median), ("fastest", min)):
+        floor, with_watcher = pick(plain), pick(watched)
+        print(f"  {what:7s} with a watcher attached: {with_watcher * 1000:.1f} ms on the wire, "
+              f"{100 * (with_watcher - floor) / floor:+.2f}% of the floor {floor * 1000:.1f} ms "
+              f"without VPC_WATCH (target: within 1%)")
+    print(f"  the watcher got {watched_bytes} bytes of the screen")
 
 
 if __name__ == "__main__":
