@@ -1,5 +1,6 @@
 #include "host/watch_socket.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@ constexpr int kSendFlags = MSG_NOSIGNAL | MSG_DONTWAIT;
 // At the end, what a watcher still sends is read away (so that closing
 // does not reset its connection before it read the end) up to this much.
 constexpr int kEndDrainReads = 16;
+constexpr char kSpareFile[] = "/dev/null";
 
 struct Watcher {
   int fd = -1;
@@ -48,6 +50,10 @@ struct WatchSocket {
   // end of its own before its exec ends nothing of the door's.
   pid_t owner = 0;
   int listenFd = -1;
+  // Kept open so that a watcher can still be taken off the backlog and
+  // hung up on when the door has no descriptor left: else the listening
+  // socket would stay ready and every wait end at once.
+  int spareFd = -1;
   WatchSocketFile file;
   std::vector<Watcher> watchers;
   bool hooksAdded = false;
@@ -282,9 +288,16 @@ void Accept() {
   WatchSocket& s = Socket();
   for (;;) {
     int fd = accept4(s.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && s.spareFd >= 0) {
+      close(s.spareFd);
+      int refused = accept4(s.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (refused >= 0) close(refused);
+      s.spareFd = open(kSpareFile, O_RDONLY | O_CLOEXEC);
+      continue;
+    }
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;  // none waiting, or no descriptor left for it
+      return;  // none waiting
     }
     if (!WatchPeerAllowed(fd) || s.watchers.size() >= size_t(kMaxWatchers)) {
       close(fd);
@@ -314,6 +327,8 @@ void CloseListener() {
   WatchSocket& s = Socket();
   close(s.listenFd);
   s.listenFd = -1;
+  if (s.spareFd >= 0) close(s.spareFd);
+  s.spareFd = -1;
   RemoveWatchSocketFile(s.file);
 }
 
@@ -343,6 +358,7 @@ bool OpenWatchSocket(const std::string& path, std::string& error) {
   s.listenFd = OpenWatchListener(path, s.file, error);
   s.open = s.listenFd >= 0;
   s.owner = getpid();
+  if (s.open) s.spareFd = open(kSpareFile, O_RDONLY | O_CLOEXEC);
   return s.open;
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -305,6 +306,50 @@ TEST(WatchSocket, AtMostSixteenWatchers) {
   late.SendKey(kKeyA);
   ASSERT_TRUE(late.ReadToEnd());
   EXPECT_TRUE(late.ended);
+  EXPECT_EQ(testsupport::WaitForExit(door.child), 'a');
+}
+
+// The descriptors a process has open.
+int OpenDescriptors(pid_t pid) {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+// A door that has no descriptor left hangs up on a new watcher at once
+// (else the watcher would wait on the backlog and the door's waits end at
+// once, the socket ready), and takes watchers again when it has.
+TEST(WatchSocket, NoDescriptorLeftHangsUpOnTheNewWatcher) {
+  ScratchFolder folder("watch_");
+  std::string path = folder / "node1";
+  Door door = StartDoor(DemoPath(), {"1"}, path, folder);
+  ASSERT_TRUE(WaitUntil([&] { return IsSocket(path); })) << ReadFile(door.errors);
+  WatchClient first;
+  ASSERT_TRUE(first.Connect(path));
+  ASSERT_TRUE(first.ReadUntil([&] { return first.Shows("Press 1 key."); }));
+  rlimit saved{};
+  ASSERT_EQ(prlimit(door.child.pid(), RLIMIT_NOFILE, nullptr, &saved), 0);
+  rlimit full = saved;
+  full.rlim_cur = rlim_t(OpenDescriptors(door.child.pid()));
+  ASSERT_EQ(prlimit(door.child.pid(), RLIMIT_NOFILE, &full, nullptr), 0);
+
+  WatchClient refused;
+  ASSERT_TRUE(refused.Connect(path));
+  ASSERT_TRUE(refused.ReadToEnd());
+  EXPECT_EQ(refused.bytesRead, 0u);
+
+  ASSERT_EQ(prlimit(door.child.pid(), RLIMIT_NOFILE, &saved, nullptr), 0);
+  WatchClient later;
+  ASSERT_TRUE(later.Connect(path));
+  ASSERT_TRUE(later.ReadUntil([&] { return later.Shows("Press 1 key."); }));
+  later.SendKey(kKeyA);
+  for (WatchClient* w : {&first, &later}) {
+    ASSERT_TRUE(w->ReadToEnd());
+    EXPECT_TRUE(w->ended);
+  }
   EXPECT_EQ(testsupport::WaitForExit(door.child), 'a');
 }
 
