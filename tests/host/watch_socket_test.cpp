@@ -27,6 +27,7 @@
 #include "tests/host/vpcdemo.h"
 #include "tests/support/files.h"
 #include "tests/support/process_runner.h"
+#include "tests/support/tmux_session.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/watch/watch_client.h"
 
@@ -155,6 +156,32 @@ TEST(WatchSocket, AttachSeesTheWholeScreenAndKeysFromEachWatcherReachTheDoor) {
   EXPECT_FALSE(Exists(path));
   ExpectScreenIsTheDump(first, folder);
   ExpectScreenIsTheDump(second, folder);
+}
+
+// On the sysop's own terminal too: what is typed there and what a watcher
+// sends are one keyboard, and both see the same screen.
+TEST(WatchSocket, TheSysopsTerminalAndAWatcherShareTheKeyboard) {
+  ScratchFolder folder("watch_");
+  std::string path = folder / "node1";
+  testsupport::TmuxSession tmux("TERM=xterm-256color VPC_SOUND=none VPC_WATCH=" + path + " " +
+                                    DemoPath() + " 2; echo status $?; sleep 30",
+                                80, 30);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.WaitForText("Press 2 keys.")) << tmux.Screen();
+  WatchClient watcher;
+  ASSERT_TRUE(watcher.Connect(path));
+  ASSERT_TRUE(watcher.ReadUntil([&] { return watcher.Shows("Press 2 keys."); }));
+
+  tmux.SendKey("F1");
+  EXPECT_TRUE(
+      watcher.ReadUntil([&] { return watcher.Shows("Key 1: char 00h ''  scan 3Bh  shift 00h"); }));
+  watcher.SendKey(kKeyA);
+  EXPECT_TRUE(tmux.WaitForText("Key 2: char 61h 'a'  scan 1Eh  shift 00h")) << tmux.Screen();
+  ASSERT_TRUE(watcher.ReadToEnd());
+  EXPECT_EQ(watcher.endText, "vpcdemo has ended (error level 97): the node is free.");
+  EXPECT_TRUE(watcher.Shows("Error level 97."));
+  EXPECT_TRUE(tmux.WaitForText("status 97")) << tmux.Screen();
+  EXPECT_FALSE(Exists(path));
 }
 
 // The bytes a watcher's socket can hold that it has not read: the door's
