@@ -369,7 +369,7 @@ void ServeWatchSocket(const std::string& programName, bool bells) {
   s.bells = bells;
   ResetLocalKeyboard();
   s.signalEnd.clear();
-  EncodeWatchEnd(programName + " has ended: the node is free.", s.signalEnd);
+  EncodeWatchEnd(WatchEndText(programName), s.signalEnd);
   RegisterFd(s.listenFd, POLLIN, [](short) { Accept(); });
 }
 
@@ -414,6 +414,10 @@ void EndWatchSocketFromSignal() {
     close(w.fd);
   }
   CloseListener();
+}
+
+std::string WatchEndText(const std::string& programName) {
+  return programName + " has ended: the node is free.";
 }
 
 std::string WatchEndText(const std::string& programName, int errorLevel) {
