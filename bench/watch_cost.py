@@ -12,8 +12,8 @@
 
 Each figure is the median of REPEATS runs (interleaved, so that a change
 in the machine's load falls on all of them alike), the floor beside it. The
-wall's time on the wire varies from run to run in steps of about 11 ms (by
-where the door's waits fall), far more than 1%: it is run WALL_REPEATS
+wall's time on the wire can vary from run to run by more than 1% (by where
+the door's waits fall against the machine's timer): it is run WALL_REPEATS
 times each way, and the fastest run of each is given beside the medians.
 
     bench/watch_cost.py [BUILD_DIR] [IDLE_SECONDS] [REPEATS] [WALL_REPEATS]
@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import remote_call  # noqa: E402  (the caller's side of a paced wall)
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "build")
-IDLE_SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 3.0
+IDLE_SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 5.0
 REPEATS = int(sys.argv[3]) if len(sys.argv) > 3 else 7
 WALL_REPEATS = int(sys.argv[4]) if len(sys.argv) > 4 else 21
 DEMO = os.path.abspath(os.path.join(BUILD, "tools", "vpcdemo", "vpcdemo"))
@@ -166,6 +166,14 @@ def median(values):
     return statistics.median(values)
 
 
+def against(value, floor, form):
+    """The value as a multiple of its floor; a door that idles without
+    waking at all has a floor of 0, where only the difference tells."""
+    if floor > 0:
+        return f"{value / floor:.2f}x the floor {form % floor}"
+    return f"the floor {form % floor}, {form % (value - floor)} more"
+
+
 def main():
     for program in (DEMO, DOOR):
         if not os.access(program, os.X_OK):
@@ -181,11 +189,8 @@ def main():
     for mode, target in (("unwatched", "equal"), ("watched", "within 2x")):
         cpu = median([r[0] for r in runs[mode]])
         wake = median([r[1] for r in runs[mode]])
-        cpu_ratio = cpu / floor_cpu if floor_cpu > 0 else float("nan")
-        wake_ratio = wake / floor_wake if floor_wake > 0 else float("nan")
-        print(f"  {mode:9s}: CPU {cpu:.4f}% ({cpu_ratio:.2f}x the floor {floor_cpu:.4f}%), "
-              f"{wake:.2f} wake-ups/s ({wake_ratio:.2f}x the floor {floor_wake:.2f}) "
-              f"(target: {target})")
+        print(f"  {mode:9s}: CPU {cpu:.4f}% ({against(cpu, floor_cpu, '%.4f%%')}), "
+              f"{wake:.2f} wake-ups/s ({against(wake, floor_wake, '%.2f')}) (target: {target})")
 
     plain, watched = [], []
     size = watched_bytes = 0
