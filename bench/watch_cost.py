@@ -8,7 +8,7 @@
   - The wall delivered to a telnet caller paced at 38400 bps (the real
     glyphrack, as bench/remote_call.py runs it): its time on the wire with
     a watcher attached from the start, against the same without the
-    setting (target: within 1%).
+    setting (target: within 1%); and with a watcher that never reads.
 
 Each figure is the median of REPEATS runs (interleaved, so that a change
 in the machine's load falls on all of them alike), the floor beside it. The
@@ -113,8 +113,9 @@ def idle_run(mode):
     return 100.0 * (c1 - c0) / 1e9 / elapsed, (w1 - w0) / elapsed
 
 
-def wall_on_the_wire(watched):
-    """Seconds from the wall's first byte at the caller to its prompt."""
+def wall_on_the_wire(watched, reading=True):
+    """Seconds from the wall's first byte at the caller to its prompt; the
+    watcher, when there is one, reads all it is sent or nothing at all."""
     folder = tempfile.mkdtemp(prefix="glywatch")
     remote_call.write_node_files(folder)
     path = os.path.join(folder, "node1")
@@ -143,7 +144,8 @@ def wall_on_the_wire(watched):
     while remote_call.FIELD_END not in seen:
         if time.monotonic() > until:
             raise TimeoutError("the wall's prompt")
-        ready, _, _ = select.select([caller] + ([watcher.sock] if watcher else []), [], [], 0.05)
+        reads = [caller] + ([watcher.sock] if watcher and reading else [])
+        ready, _, _ = select.select(reads, [], [], 0.05)
         if watcher and watcher.sock in ready:
             watcher.drain()
         if caller in ready:
@@ -192,22 +194,26 @@ def main():
         print(f"  {mode:9s}: CPU {cpu:.4f}% ({against(cpu, floor_cpu, '%.4f%%')}), "
               f"{wake:.2f} wake-ups/s ({against(wake, floor_wake, '%.2f')}) (target: {target})")
 
-    plain, watched = [], []
+    plain, watched, stalled = [], [], []
     size = watched_bytes = 0
     for _ in range(WALL_REPEATS):
         seconds, size, _ = wall_on_the_wire(False)
         plain.append(seconds)
         seconds, size, watched_bytes = wall_on_the_wire(True)
         watched.append(seconds)
+        seconds, size, _ = wall_on_the_wire(True, reading=False)
+        stalled.append(seconds)
     line_time = size * remote_call.BITS_PER_CHARACTER / remote_call.LINE_BPS
     print(f"the wall paced at {remote_call.LINE_BPS} bps ({size} bytes, {line_time * 1000:.1f} ms of "
           f"line time), {WALL_REPEATS} runs each way:")
-    for what, pick in (("median", median), ("fastest", min)):
-        floor, with_watcher = pick(plain), pick(watched)
-        print(f"  {what:7s} with a watcher attached: {with_watcher * 1000:.1f} ms on the wire, "
-              f"{100 * (with_watcher - floor) / floor:+.2f}% of the floor {floor * 1000:.1f} ms "
-              f"without VPC_WATCH (target: within 1%)")
-    print(f"  the watcher got {watched_bytes} bytes of the screen")
+    for what, runs, target in (("a watcher attached", watched, " (target: within 1%)"),
+                               ("a watcher that never reads", stalled, "")):
+        for pick_name, pick in (("median", median), ("fastest", min)):
+            floor, value = pick(plain), pick(runs)
+            print(f"  {pick_name:7s} with {what}: {value * 1000:.1f} ms on the wire, "
+                  f"{100 * (value - floor) / floor:+.2f}% of the floor {floor * 1000:.1f} ms "
+                  f"without VPC_WATCH{target}")
+    print(f"  the reading watcher got {watched_bytes} bytes of the screen")
 
 
 if __name__ == "__main__":
