@@ -117,7 +117,7 @@ def wall_on_the_wire(watched, reading=True):
     """Seconds from the wall's first byte at the caller to its prompt; the
     watcher, when there is one, reads all it is sent or nothing at all."""
     folder = tempfile.mkdtemp(prefix="glywatch")
-    remote_call.write_node_files(folder)
+    remote_call.write_node_files(folder, fossil=False)  # the UART driver
     path = os.path.join(folder, "node1")
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
