@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What serving the local console on a watch socket (VPC_WATCH) costs a door.
 
-  - An idle door (vpcdemo waiting for a key, headless): CPU and wake-ups a
+  - An idle door (glyphrack run locally, headless, waiting in its line
+    editor): CPU and wake-ups a
     second without the setting (the floor), with it and nobody attached
     (target: equal), and with one watcher attached and reading (target:
     within 2x of the floor).
@@ -20,6 +21,7 @@ times each way, and the fastest run of each is given beside the medians.
 """
 import os
 import select
+import shutil
 import socket
 import statistics
 import subprocess
@@ -85,7 +87,7 @@ def idle_run(mode):
     env = {"VPC_SCREEN": "none"}
     if mode != "plain":
         env["VPC_WATCH"] = path
-    door = subprocess.Popen([DEMO], env=env, cwd=folder, stdin=subprocess.DEVNULL,
+    door = subprocess.Popen([DOOR], env=env, cwd=folder, stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     watcher = Watcher(path) if mode == "watched" else None
     time.sleep(SETTLE_SECONDS)
@@ -106,9 +108,7 @@ def idle_run(mode):
     door.wait()
     if watcher:
         watcher.close()
-    if os.path.exists(path):
-        os.unlink(path)
-    os.rmdir(folder)
+    shutil.rmtree(folder, ignore_errors=True)
     elapsed = t1 - t0
     return 100.0 * (c1 - c0) / 1e9 / elapsed, (w1 - w0) / elapsed
 
