@@ -21,25 +21,17 @@ door="$build/wall/glyphrack"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$door" "$seconds" "$runs" "$work" <<'EOF'
-import os, select, socket, statistics, struct, subprocess, sys, time
+PYTHONPATH="$(cd "$(dirname "$0")" && pwd)" python3 - "$door" "$seconds" "$runs" "$work" <<'EOF'
+import os, select, socket, statistics, subprocess, sys, time
+from bench_node import clean_env, cpu_and_wakeups, write_node_files
 
 DOOR, SECONDS, RUNS, WORK = sys.argv[1], float(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
 FIELD_END = b"\x1b[1D" * 73  # the caller's line editor field drawn
 SETTLE_SECONDS = 1.0  # past the start, the wall shown
 
 
-def clean_env(**settings):
-    env = {k: v for k, v in os.environ.items() if not k.startswith("VPC_") and k != "PCEXPRESS"}
-    env.update(settings)
-    return env
-
-
 def sample(pid):
-    with open(f"/proc/{pid}/schedstat") as f:
-        cpu_ns = int(f.read().split()[0])
-    with open(f"/proc/{pid}/status") as f:
-        switches = next(int(l.split()[1]) for l in f if l.startswith("voluntary_ctxt_switches"))
+    cpu_ns, switches = cpu_and_wakeups(pid)
     return cpu_ns, switches, time.monotonic()
 
 
@@ -49,20 +41,6 @@ def measure(pid):
     time.sleep(SECONDS)
     c1, w1, t1 = sample(pid)
     return 100 * (c1 - c0) / 1e9 / (t1 - t0), (w1 - w0) / (t1 - t0)
-
-
-def write_node_files(folder):
-    drop = bytearray(1704)
-    name = b"Bench Caller"
-    drop[0] = len(name)
-    drop[1:1 + len(name)] = name
-    drop[1306] = 1  # COM1
-    drop[1317:1319] = struct.pack("<h", 30)  # minutes left
-    drop[1319] = 1  # ANSI
-    with open(os.path.join(folder, "PCEDOOR.DA1"), "wb") as f:
-        f.write(drop)
-    with open(os.path.join(folder, "EXPRESS.CF1"), "wb") as f:
-        f.write(bytes(15211))
 
 
 def local_door():

@@ -28,11 +28,13 @@ import os
 import select
 import socket
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_node import strip_telnet, write_node_files  # noqa: E402
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "build")
 IDLE_SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 5.0
@@ -44,42 +46,7 @@ FIELD_END = b"\x1b[1D" * 73  # the line editor's field drawn, cursor back at its
 KEYS = 300
 WALL_RUNS = 5
 UART_TYPES = ["8250b", "16450", "16550", "16550a"]
-DRIVER_UART = 0  # the drop file's driver byte
-DRIVER_FOSSIL = 3
 BYTES_PER_WAKE_GOAL = 16
-
-
-def write_node_files(folder, fossil):
-    drop = bytearray(1704)
-    name = b"Bench Caller"
-    drop[0] = len(name)
-    drop[1:1 + len(name)] = name
-    drop[1306] = 1  # COM1
-    drop[1317:1319] = struct.pack("<h", 30)  # minutes left
-    drop[1319] = 1  # ANSI
-    drop[1383] = 0  # remote
-    drop[1384] = DRIVER_FOSSIL if fossil else DRIVER_UART
-    with open(os.path.join(folder, "PCEDOOR.DA1"), "wb") as f:
-        f.write(drop)
-    with open(os.path.join(folder, "EXPRESS.CF1"), "wb") as f:
-        f.write(bytes(15211))
-
-
-def strip_telnet(data, state):
-    out = bytearray()
-    for b in data:
-        if state[0] == 0:
-            if b == 255:
-                state[0] = 1
-            else:
-                out.append(b)
-        elif state[0] == 1:
-            if b == 255:  # a doubled IAC is the data byte FFh
-                out.append(b)
-            state[0] = 2 if 251 <= b <= 254 else 0
-        else:
-            state[0] = 0
-    return bytes(out)
 
 
 class Call:

@@ -24,19 +24,13 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$door" "$demo" "$runs" "$work" <<'EOF'
+PYTHONPATH="$(cd "$(dirname "$0")" && pwd)" python3 - "$door" "$demo" "$runs" "$work" <<'EOF'
 import fcntl, os, pty, select, socket, statistics, struct, subprocess, sys, termios, time
+from bench_node import clean_env, strip_telnet, write_node_files
 
 DOOR, DEMO, RUNS, WORK = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 TICK_MS = 65536 / 1193182 * 1000
 FIELD_END = b"\x1b[1D" * 73  # the caller's line editor field drawn
-
-
-def clean_env(**settings):
-    env = {k: v for k, v in os.environ.items() if not k.startswith("VPC_") and k != "PCEXPRESS"}
-    env["TERM"] = "xterm"
-    env.update(settings)
-    return env
 
 
 def to_screen(program, marks, env):
@@ -70,37 +64,6 @@ def to_screen(program, marks, env):
     if at is None:
         sys.exit(f"{program}: the screen never showed {marks} (status {child.returncode}, {seen[-200:]!r})")
     return (at - start) * 1000
-
-
-def write_node_files(folder):
-    drop = bytearray(1704)
-    name = b"Bench Caller"
-    drop[0] = len(name)
-    drop[1:1 + len(name)] = name
-    drop[1306] = 1  # COM1
-    drop[1317:1319] = struct.pack("<h", 30)  # minutes left
-    drop[1319] = 1  # ANSI
-    with open(os.path.join(folder, "PCEDOOR.DA1"), "wb") as f:
-        f.write(drop)
-    with open(os.path.join(folder, "EXPRESS.CF1"), "wb") as f:
-        f.write(bytes(15211))
-
-
-def strip_telnet(data, state):
-    out = bytearray()
-    for b in data:
-        if state[0] == 0:
-            if b == 255:
-                state[0] = 1
-            else:
-                out.append(b)
-        elif state[0] == 1:
-            if b == 255:
-                out.append(b)
-            state[0] = 2 if 251 <= b <= 254 else 0
-        else:
-            state[0] = 0
-    return bytes(out)
 
 
 def to_caller(paced):

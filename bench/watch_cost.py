@@ -31,6 +31,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import remote_call  # noqa: E402  (the caller's side of a paced wall)
+from bench_node import cpu_and_wakeups, strip_telnet, write_node_files  # noqa: E402
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "build")
 IDLE_SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 5.0
@@ -69,17 +70,6 @@ class Watcher:
         self.sock.close()
 
 
-def proc_figures(pid):
-    """CPU nanoseconds and voluntary context switches (wake-ups from poll)."""
-    with open(f"/proc/{pid}/schedstat") as f:
-        cpu = int(f.read().split()[0])
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("voluntary_ctxt_switches"):
-                return cpu, int(line.split()[1])
-    return cpu, 0
-
-
 def idle_run(mode):
     """mode: 'plain', 'unwatched' or 'watched'. CPU % of a core, wake-ups/s."""
     folder = tempfile.mkdtemp(prefix="glywatch")
@@ -93,7 +83,7 @@ def idle_run(mode):
     time.sleep(SETTLE_SECONDS)
     if watcher:
         watcher.drain()
-    c0, w0 = proc_figures(door.pid)
+    c0, w0 = cpu_and_wakeups(door.pid)
     t0 = time.monotonic()
     until = t0 + IDLE_SECONDS
     while time.monotonic() < until:
@@ -102,7 +92,7 @@ def idle_run(mode):
             watcher.drain()
         else:
             time.sleep(until - time.monotonic())
-    c1, w1 = proc_figures(door.pid)
+    c1, w1 = cpu_and_wakeups(door.pid)
     t1 = time.monotonic()
     door.kill()
     door.wait()
@@ -117,7 +107,7 @@ def wall_on_the_wire(watched, reading=True):
     """Seconds from the wall's first byte at the caller to its prompt; the
     watcher, when there is one, reads all it is sent or nothing at all."""
     folder = tempfile.mkdtemp(prefix="glywatch")
-    remote_call.write_node_files(folder, fossil=False)  # the UART driver
+    write_node_files(folder, fossil=False)  # the UART driver
     path = os.path.join(folder, "node1")
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
@@ -155,7 +145,7 @@ def wall_on_the_wire(watched, reading=True):
             now = time.monotonic()
             first = first or now
             last = now
-            seen += remote_call.strip_telnet(data, state)
+            seen += strip_telnet(data, state)
     watched_bytes = watcher.bytes if watcher else 0
     caller.close()
     door.wait(10)
