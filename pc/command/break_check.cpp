@@ -75,15 +75,21 @@ void TakeKey() {
 }  // namespace
 
 BreakHandlerScope::BreakHandlerScope(uint16_t psp)
-    : outerPsp_(interpreterPsp), outerHandler_(outerHandler), outerNoted_(breakNoted) {
+    : savedVector_(GetVector(kCtrlBreakVector)),
+      outerPsp_(interpreterPsp),
+      outerHandler_(outerHandler),
+      outerNoted_(breakNoted) {
   interpreterPsp = psp;
-  outerHandler = GetVector(kCtrlBreakVector);
+  // An interpreter started by another finds the outer one's handler there:
+  // a break in a program of its own goes on to what stood before that one
+  // (the handler is one for all of them, and would only come back here).
+  if (savedVector_ != HandlerAddress()) outerHandler = savedVector_;
   breakNoted = false;
   SetVector(kCtrlBreakVector, HandlerAddress());
 }
 
 BreakHandlerScope::~BreakHandlerScope() {
-  SetVector(kCtrlBreakVector, outerHandler);
+  SetVector(kCtrlBreakVector, savedVector_);
   interpreterPsp = outerPsp_;
   outerHandler = outerHandler_;
   breakNoted = outerNoted_;

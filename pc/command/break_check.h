@@ -21,6 +21,7 @@ class BreakHandlerScope {
   BreakHandlerScope& operator=(const BreakHandlerScope&) = delete;
 
  private:
+  FarPtr savedVector_;
   uint16_t outerPsp_;
   FarPtr outerHandler_;
   bool outerNoted_;

@@ -150,6 +150,15 @@ TEST_F(KeyboardCommandTest, AProgramEndedByCtrlCEndsAloneAndTheBatchAsks) {
   EXPECT_EQ(exitCode, 0);
 }
 
+// The same under an interpreter that an interpreter started: the break
+// ends the program, and each interpreter goes on.
+TEST_F(KeyboardCommandTest, ABreakUnderANestedInterpreterEndsOnlyTheProgram) {
+  pc::ServeNativeProgram("BROKEN.COM", BreakWhileRunning);
+  drive->PutFile("GO.BAT", "@COMMAND /C BROKEN\r\n@ECHO two\r\n");
+  EXPECT_EQ(RunAtKeyboard("/C GO"), "two\r\n");
+  EXPECT_EQ(exitCode, 0);
+}
+
 // At the prompt a break drops what was typed; the interpreter stays, and a
 // batch file started next runs without asking.
 TEST_F(KeyboardCommandTest, CtrlCAtThePromptDropsTheLine) {
