@@ -163,12 +163,17 @@ TEST_F(KeyboardCommandTest, ABreakUnderANestedInterpreterEndsOnlyTheProgram) {
 // batch file started next runs without asking.
 TEST_F(KeyboardCommandTest, CtrlCAtThePromptDropsTheLine) {
   drive->PutFile("GO.BAT", "@ECHO one\r\n@ECHO two\r\n");
-  keys = Typed("DI");
-  keys.push_back(kCtrlC);
-  for (uint16_t k : Typed("GO\rEXIT\r")) keys.push_back(k);
-  EXPECT_EQ(RunAtKeyboard(""), "D:\\>DI^C\r\nGO\r\none\r\ntwo\r\n\r\nD:\\>EXIT\r\n");
-  EXPECT_EQ(next, keys.size());
-  EXPECT_EQ(exitCode, 0);
+  for (uint16_t breakKey : {kCtrlC, kCtrlBreak}) {
+    SCOPED_TRACE(breakKey);
+    screen.clear();
+    next = 0;
+    keys = Typed("DI");
+    keys.push_back(breakKey);
+    for (uint16_t k : Typed("GO\rEXIT\r")) keys.push_back(k);
+    EXPECT_EQ(RunAtKeyboard(""), "D:\\>DI^C\r\nGO\r\none\r\ntwo\r\n\r\nD:\\>EXIT\r\n");
+    EXPECT_EQ(next, keys.size());
+    EXPECT_EQ(exitCode, 0);
+  }
 }
 
 }  // namespace
