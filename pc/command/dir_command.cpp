@@ -19,7 +19,6 @@ constexpr uint16_t kBiosDataSegment = 0x0040;
 constexpr uint16_t kBiosLastRow = 0x0084;
 constexpr uint8_t kDefaultLastRow = 24;
 constexpr size_t kTopLines = 4;  // what a page leaves for the header
-constexpr uint8_t kAttrArchive = 0x20;
 // /A looks at everything but the volume label.
 constexpr uint8_t kEveryEntry = kAttrHidden | kAttrSystem | kAttrDirectory;
 // /O alone: folders first, then by name.
