@@ -13,6 +13,8 @@ constexpr uint8_t kOpenRead = 0x00;
 constexpr char kEndOfText = 0x1A;  // Ctrl-Z
 constexpr char kJoin = '+';
 
+std::string CopiedLine(unsigned files) { return Format("%9u file(s) copied\r\n", files); }
+
 bool SameFile(const std::string& a, const std::string& b) {
   return FullFolderName(FolderPart(a)) == FullFolderName(FolderPart(b)) &&
          EqualsNoCase(NamePart(a), NamePart(b));
@@ -69,7 +71,7 @@ void CopyEach(const std::string& given, const std::string& target) {
     CloseFile(out.handle);
     ++copied;
   }
-  Out(Format("%9u file(s) copied\r\n", copied));
+  Out(CopiedLine(copied));
 }
 
 // Sources joined with "+" into one target (the first source itself when
@@ -85,7 +87,7 @@ void Join(const std::vector<std::string>& parts, std::string target, bool binary
   }
   if (sources.empty()) {
     Out(kFileNotFound);
-    return Out(Format("%9u file(s) copied\r\n", 0u));
+    return Out(CopiedLine(0));
   }
   if (target.empty()) {
     target = sources[0];
@@ -111,11 +113,11 @@ void Join(const std::vector<std::string>& parts, std::string target, bool binary
   HandleResult out = CreateFile(target);
   if (!out.ok()) {
     Out(kAccessDenied);
-    return Out(Format("%9u file(s) copied\r\n", 0u));
+    return Out(CopiedLine(0));
   }
   WriteHandle(uint16_t(out.handle), joined);
   CloseFile(out.handle);
-  Out(Format("%9u file(s) copied\r\n", 1u));
+  Out(CopiedLine(1));
 }
 
 // The words again as one text, without blanks around "+": the sources
