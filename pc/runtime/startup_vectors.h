@@ -8,7 +8,7 @@
 namespace pc {
 
 // Division by zero, NMI, Ctrl-Break, DOS, Ctrl-C, critical error, the
-// floating-point emulator's 34h-3Dh, overlays (3Eh, 3Fh) and the
+// floating-point emulator's 34h-3Eh, the overlay manager's 3Fh and the
 // coprocessor's IRQ 13. All of them are kept, also those this run time
 // leaves alone, so that the exchange is always of exactly these.
 inline constexpr std::array<uint8_t, 19> kRuntimeVectors = {
