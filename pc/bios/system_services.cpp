@@ -1,7 +1,8 @@
-// Int 15h (system services: the time-slice release, the timed wait and the
-// configuration), int 2Fh (the multiplex interrupt's idle call) and int 29h
-// (fast console output, teletype until a console takes it), the model byte
-// and the system configuration table.
+// Int 11h and 12h (the equipment word and the conventional memory size, as
+// the data area holds them), int 15h (system services: the time-slice
+// release, the timed wait and the configuration), int 2Fh (the multiplex interrupt's idle call) and
+// int 29h (fast console output, teletype until a console takes it), the model byte and the system
+// configuration table.
 #include <array>
 
 #include "pc/bios/bios.h"
@@ -17,6 +18,8 @@ namespace pc {
 
 namespace {
 
+constexpr uint8_t kInterruptEquipment = 0x11;
+constexpr uint8_t kInterruptMemorySize = 0x12;
 constexpr uint8_t kInterruptSystem = 0x15;
 constexpr uint8_t kInterruptFastOutput = 0x29;
 constexpr uint8_t kInterruptMultiplex = 0x2F;
@@ -94,6 +97,10 @@ void Multiplex(Regs& r) {
 
 void FastOutput(Regs& r) { TeletypeChar(r.al()); }
 
+// A program reads these from the data area, where it may have changed them.
+void Equipment(Regs& r) { r.ax = BdaWord(kBdaEquipment); }
+void MemorySize(Regs& r) { r.ax = BdaWord(kBdaMemorySizeKb); }
+
 }  // namespace
 
 void InstallSystemServices() {
@@ -106,6 +113,8 @@ void InstallSystemServices() {
              uint16_t(BdaWord(kBdaEquipment) | kEquipmentFloppy | serial << kEquipmentSerialShift));
   SetBdaWord(kBdaMemorySizeKb, kConventionalKb);
   SetBdaByte(kBdaKeyboardStatus, kKeyboardEnhanced);
+  SetVector(kInterruptEquipment, AllocateNativeStub(Equipment, "equipment"));
+  SetVector(kInterruptMemorySize, AllocateNativeStub(MemorySize, "memory size"));
   SetVector(kInterruptSystem, AllocateNativeStub(SystemServices, "system services"));
   SetVector(kInterruptMultiplex, AllocateNativeStub(Multiplex, "multiplex"));
   SetVector(kInterruptFastOutput, AllocateNativeStub(FastOutput, "fast console output"));
