@@ -75,7 +75,7 @@ void ClearPoller() { State() = PollerState{}; }
 
 Poller::Poller() { prctl(PR_SET_TIMERSLACK, kTimerSlackNs, 0, 0, 0); }
 
-void WaitForHostEvents(int64_t timeoutNs) {
+bool WaitForHostEvents(int64_t timeoutNs) {
   PollerState& s = State();
   for (size_t i = 0; i < s.beforeWait.size(); ++i) s.beforeWait[i]();
   int64_t now = HostNowNs();
@@ -100,11 +100,16 @@ void WaitForHostEvents(int64_t timeoutNs) {
     if (p.revents & POLLNVAL) UnregisterFd(p.fd);
     callback(p.revents);
   }
+  bool arrived = ready > 0;
   now = HostNowNs();
   for (size_t i = 0; i < s.timers.size(); ++i) {
     int64_t at = s.timers[i].deadline();
-    if (at != kNoHostDeadline && at <= now) s.timers[i].onDue();
+    if (at != kNoHostDeadline && at <= now) {
+      s.timers[i].onDue();
+      arrived = true;
+    }
   }
+  return arrived;
 }
 
 }  // namespace host

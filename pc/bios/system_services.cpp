@@ -8,6 +8,7 @@
 #include "pc/bios/bios.h"
 #include "pc/bios/bios_data.h"
 #include "pc/bios/bios_parts.h"
+#include "pc/bios/bios_tick.h"
 #include "pc/bios/video.h"
 #include "pc/core/clock.h"
 #include "pc/core/idle.h"
@@ -30,6 +31,9 @@ constexpr uint8_t kGetConfiguration = 0xC0;     // int 15h AH
 constexpr uint8_t kUnsupported = 0x86;          // int 15h AH on failure
 constexpr uint16_t kIdleCall = 0x1680;          // int 2Fh AX
 constexpr uint8_t kIdleCallSupported = 0x00;
+// Either release, with BX = 544Bh ("TK"): CX holds the ticks until the
+// program must run again (pc/dos/README.md, the idle calls' deadline).
+constexpr uint16_t kIdleDeadlineMark = 0x544B;
 
 // Length word, model, submodel, BIOS revision, then five feature bytes:
 // cascaded 8259s and a real-time clock. The keyboard interrupt here does not
@@ -66,10 +70,20 @@ void WaitMicroseconds(Regs& r) {
   r.set_carry(false);
 }
 
+// The time-slice release of either interrupt: until the next tick edge, or
+// with the program's deadline until then, however many ticks away.
+void GiveTimeSliceAway(const Regs& r) {
+  EnableInterruptsForWait();
+  if (r.bx == kIdleDeadlineMark) {
+    MachineIdleToDeadline(TickEdgeAfterNs(r.cx));
+  } else {
+    MachineIdle();
+  }
+}
+
 void SystemServices(Regs& r) {
   if (r.ax == kReleaseTimeSlice) {
-    EnableInterruptsForWait();
-    MachineIdle();
+    GiveTimeSliceAway(r);
     return;
   }
   if (r.ah() == kWaitMicroseconds) {
@@ -89,8 +103,7 @@ void SystemServices(Regs& r) {
 
 void Multiplex(Regs& r) {
   if (r.ax == kIdleCall) {
-    EnableInterruptsForWait();
-    MachineIdle();
+    GiveTimeSliceAway(r);
     r.set_al(kIdleCallSupported);
   }
 }

@@ -48,6 +48,12 @@ int64_t MachineNowNs() { return std::min(ClockReadingNs(), NextEventNs()); }
 
 int64_t LocalTimeNs() { return TheClock().startLocalNs + MachineNowNs(); }
 
+void MoveLocalTimeOn(int64_t ns) {
+  if (ns > 0) TheClock().startLocalNs += ns;
+}
+
+int64_t MachineNsAtLocal(int64_t localNs) { return localNs - TheClock().startLocalNs; }
+
 void AdvanceClockNs(int64_t ns) {
   ClockState& c = TheClock();
   if (c.settings.mode == ClockMode::kManual && ns > 0) c.manualNs += ns;

@@ -46,6 +46,11 @@ int64_t MachineNowNs();
 int64_t ClockReadingNs();
 // Local time now, nanoseconds since 1970-01-01 as if local time were UTC.
 int64_t LocalTimeNs();
+// Moves the local time on against machine time (the BIOS placing its tick's
+// phase); machine time and device events stay where they are.
+void MoveLocalTimeOn(int64_t ns);
+// The machine time at which the local time is localNs.
+int64_t MachineNsAtLocal(int64_t localNs);
 // Manual clock: moves time on (no effect on a real clock).
 void AdvanceClockNs(int64_t ns);
 // Manual clock: moves the reading on to a time, if it is not there yet.

@@ -32,6 +32,7 @@ void RunDueEvents() {
   while (!s.events.empty() && s.events.begin()->first.first <= now) {
     auto node = s.events.extract(s.events.begin());
     s.whenById.erase(node.key().second);
+    ++s.eventsRun;
     node.mapped()();
   }
 }
@@ -41,6 +42,7 @@ bool RunNextDueEvent() {
   if (s.events.empty() || s.events.begin()->first.first > ClockReadingNs()) return false;
   auto node = s.events.extract(s.events.begin());
   s.whenById.erase(node.key().second);
+  ++s.eventsRun;
   node.mapped()();
   return true;
 }

@@ -18,6 +18,9 @@ struct Scheduler {
   std::map<std::pair<int64_t, EventId>, std::function<void()>> events;
   std::map<EventId, int64_t> whenById;
   EventId nextId = 1;
+  // Events run so far (the idle point looks at the count: an event may have
+  // brought what the program waits for).
+  uint64_t eventsRun = 0;
 };
 // The current machine's events.
 inline Scheduler& TheScheduler() { return Current<Scheduler>(); }

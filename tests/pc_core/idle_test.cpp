@@ -3,6 +3,7 @@
 // for can happen.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "pc/core/machine.h"
@@ -164,6 +165,68 @@ TEST_F(IdleTest, AHandlerThatSpinsLetsTheEventsRunOneAtATime) {
   // then has not run, so its own is due at 2.4 ms: the events at 1.4, 1.8
   // and 2.2 ms run while it spins, the rest only after it returned.
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 0, -1, 4, 5}));
+}
+
+// A host whose look at its descriptors finds input, once.
+struct HostWithInput : HostBridge {
+  int looks = 0;
+  bool input = false;
+  void WaitForEvents(int64_t) override {
+    ++looks;
+    if (!input) return;
+    input = false;
+    NoteArrival();
+  }
+};
+
+// A wait to the program's deadline sleeps through however long it is, but
+// does not start while something came since the last wait began: the
+// second of two releases in a row does not sleep past what the first
+// brought.
+TEST_F(IdleTest, AWaitToADeadlineLooksFirstAtWhatCame) {
+  constexpr int64_t kDeadlineNs = 3600 * kNsPerSecond;
+  HostWithInput host;
+  struct Case {
+    const char* what;
+    std::function<void()> bring;
+    // Releases that return at once before one sleeps: what came before the
+    // wait began is looked at once; what the wait's own look finds ends
+    // that wait and is looked at by the next.
+    int shortIdles;
+  } cases[] = {
+      {"nothing", [] {}, 0},
+      {"an arrival", [] { NoteArrival(); }, 1},
+      {"a device event",
+       [] {
+         ScheduleAt(MachineNowNs(), [] {});
+         DeliveryPoint();
+       },
+       1},
+      {"an interrupt",
+       [] {
+         SetVector(kIrq4Vector, AllocateNativeStub([](Regs&) {
+                     ThePicPair().SetIrqLevel(4, false);
+                     OutPort(kPicMasterCommand, kEoi);
+                   }));
+         ThePicPair().SetIrqLevel(4, true);
+       },
+       1},
+      {"host input in the wait's own look", [&host] { host.input = true; }, 2},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    SetHostBridge(&host);
+    MachineIdleToDeadline(MachineNowNs());  // the last wait began here
+    int64_t start = MachineNowNs();
+    c.bring();
+    for (int i = 0; i < c.shortIdles; ++i) {
+      MachineIdleToDeadline(start + kDeadlineNs);
+      EXPECT_EQ(MachineNowNs(), start) << c.what << " " << i;
+    }
+    MachineIdleToDeadline(start + kDeadlineNs);
+    EXPECT_EQ(MachineNowNs(), start + kDeadlineNs) << c.what;
+    SetHostBridge(nullptr);
+  }
 }
 
 struct ProgramEnded {};
