@@ -24,7 +24,9 @@ void AddBeforeWait(std::function<void()> work);
 // A timer on the host's steady clock: `deadline` says when (or
 // kNoHostDeadline), the wait ends by then, and `onDue` runs once it passed.
 constexpr int64_t kNoHostDeadline = INT64_MAX;
-void AddHostTimer(std::function<int64_t()> deadline, std::function<void()> onDue);
+// Returns the timer's number, for RemoveHostTimer.
+int AddHostTimer(std::function<int64_t()> deadline, std::function<void()> onDue);
+void RemoveHostTimer(int timer);
 // Drops every registration (the end of the program, tests).
 void ClearPoller();
 

@@ -53,14 +53,14 @@ class ProgramDeadlineScope {
   bool saved_;
 };
 
-// Where an idle wait ends at the latest: the next device event or deadline,
-// the bound's longest wait from now or the program's deadline.
-int64_t IdleDeadline(IdleState& idle, int64_t now, WaitBound bound) {
+// Where an idle wait ends at the latest: the next device event (nextEventNs)
+// or deadline, the bound's longest wait from now or the program's deadline.
+int64_t IdleDeadline(IdleState& idle, int64_t now, WaitBound bound, int64_t nextEventNs) {
   int64_t deadline = bound.programDeadlineNs;
   if (bound.maxWaitNs != kNoDeadline) {
     deadline = std::min(deadline, now + std::max<int64_t>(bound.maxWaitNs, 0));
   }
-  deadline = std::min(deadline, NextEventNs());
+  deadline = std::min(deadline, nextEventNs);
   for (auto& source : idle.deadlineSources) deadline = std::min(deadline, source());
   return deadline;
 }
@@ -82,7 +82,7 @@ void PassTimeInsideIdle(IdleState& idle, WaitBound bound) {
   } else if (RunNextDueEvent()) {
     return;
   }
-  if (ClockIsManual()) AdvanceClockTo(IdleDeadline(idle, MachineNowNs(), bound));
+  if (ClockIsManual()) AdvanceClockTo(IdleDeadline(idle, MachineNowNs(), bound, NextEventNs()));
 }
 
 // One idle point. The program's deadline, when given, replaces the tick's
@@ -108,17 +108,36 @@ void IdleOnce(WaitBound bound) {
     }
 
     int64_t now = MachineNowNs();
-    int64_t wait = std::max<int64_t>(IdleDeadline(idle, now, bound) - now, 0);
+    int64_t wait = std::max<int64_t>(IdleDeadline(idle, now, bound, NextEventNs()) - now, 0);
     // A program that idles twice in a row (one time-slice release calls both
-    // multitasker services) must not sleep through a byte an interrupt has
-    // just put in its ring. A manual clock loses no real time by moving on.
+    // multitasker services) must not sleep through a byte that has just
+    // arrived: put in its ring by an interrupt, or taken in by a device that
+    // raises none. A manual clock loses no real time by moving on.
     bool manual = ClockIsManual();
     uint64_t delivered = TheCpu().interruptsDelivered;
-    if (!manual && delivered != idle.interruptsAtLastIdle) wait = 0;
+    if (!manual &&
+        (delivered != idle.interruptsAtLastIdle || idle.arrivals != idle.arrivalsAtLastWait))
+      wait = 0;
     // A wait to the program's own deadline may be long: whatever came since
     // the last wait began is looked at first, on any clock.
     if (deadlineGiven && MachineActivity(idle) != idle.activityAtLastWait) wait = 0;
     idle.activityAtLastWait = MachineActivity(idle);
+    idle.arrivalsAtLastWait = idle.arrivals;
+
+    if (!manual && wait > 0 && InterruptsCanBeTaken()) {
+      // What reaches the host only through a line that holds it until its
+      // time (a paced transmitter's characters, with the interrupts they
+      // raise) runs now, up to a horizon: the host then wakes once per batch
+      // instead of once per character. It waits until the clock has caught
+      // up with the machine (what ran ahead is due on its way then), or for
+      // what must happen on time.
+      int64_t onTime = IdleDeadline(idle, now, bound, NextOnTimeEventNs());
+      RunAheadUntil(std::min(onTime, ClockReadingNs() + kRunAheadNs));
+      int64_t reading = ClockReadingNs();
+      int64_t resume = std::min(onTime, NextEventNs());
+      if (int64_t ahead = TheClock().aheadNs; ahead > reading) resume = std::min(resume, ahead);
+      wait = std::max<int64_t>(resume - reading, 0);
+    }
 
     if (manual) {
       // Host input still gets a look, without waiting; what it brings ends

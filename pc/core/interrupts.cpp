@@ -138,6 +138,11 @@ void DeliveryPoint() {
   if (InterruptsCanBeTaken()) DeliverPendingIrqs(cpu);
 }
 
+void RunAheadUntil(int64_t limitNs) {
+  CpuState& cpu = TheCpu();
+  while (InterruptsCanBeTaken() && RunNextEventAhead(limitNs)) DeliverPendingIrqs(cpu);
+}
+
 void AddDeliveryHook(std::function<void()> hook) {
   TheCpu().deliveryHooks.push_back(std::move(hook));
 }
