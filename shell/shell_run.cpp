@@ -53,6 +53,7 @@ uint16_t PrepareShellRun(const PString& program, std::string args, bool passEnvi
   run.program = program;
   int16_t kind = FindProgram(run.program);
   if (kind <= kNoProgram) return uint16_t(kSwapProgramNotFound - kind);
+  run.kind = kind;
   if (kind == kBatchFile || kind == kCommandInterpreter) {
     if (comspecPath.empty()) return kSwapNoInterpreter;
     std::string wrapped(comspecArgs.view());

@@ -13,6 +13,9 @@
 constexpr size_t kMaxCommandTailChars = 126;
 
 struct ShellRun {
+  // What the search found: kProgramFile, kBatchFile or kCommandInterpreter
+  // (program_search.h); the latter two run the interpreter.
+  int16_t kind = 0;
   PString program;  // the full path to execute
   std::string args;
   // NUL-terminated NAME=value strings and a closing NUL; none when the child

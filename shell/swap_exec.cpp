@@ -1,6 +1,7 @@
 #include "shell/swap_exec.h"
 
 #include "pc/core/interrupts.h"
+#include "pc/runtime/startup_vectors.h"
 #include "shell/do_spawn.h"
 #include "shell/file_spec.h"
 #include "shell/shell_run.h"
@@ -9,6 +10,7 @@
 #include "shell/swap_space.h"
 
 ShellLinkHooks shellLinkHooks;
+SwapHook swapHook = nullptr;
 
 namespace {
 
@@ -87,8 +89,27 @@ uint16_t SwapExec(const PString& program, const PString& args, uint16_t swapFlag
       return uint16_t(kNoSwapSpaceBase - method);
     }
   }
-  uint16_t result =
-      DoSpawn(mode, run.program, run.args, run.environment, run.environmentBytes, run.redirections);
+  if (swapHook != nullptr) {
+    uint16_t answer = swapHook(run.kind, mode, run.program, run.args);
+    if (answer != 0) {
+      if (mode > 0) ReleaseSwapSpace();
+      FreeShellRun(run);
+      return answer;
+    }
+  }
+  uint16_t result;
+  {
+    // The child runs with the system's handlers for the vectors the run
+    // time took over; the run time's come back however the run ends (also
+    // when the program ends from inside it: its exit steps are the run
+    // time's own again).
+    pc::SwapRuntimeVectors();
+    struct RuntimeVectorsBack {
+      ~RuntimeVectorsBack() { pc::SwapRuntimeVectors(); }
+    } vectorsBack;
+    result = DoSpawn(mode, run.program, run.args, run.environment, run.environmentBytes,
+                     run.redirections);
+  }
   FreeShellRun(run);
   return result;
 }

@@ -3,6 +3,7 @@
 // memory it gave up, or run beside the door when it fits.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "base/pstring.h"
 
@@ -19,6 +20,17 @@ uint16_t SwapExec(const PString& program, const PString& args, uint16_t swapFlag
 // character raised, or the one before it once it reached "Z" (a "." is
 // stepped over): MORBIN.SWP, MORBIN.SWQ, ... MORBIN.SWZ, MORBIN.SXZ.
 void StepSwapFileName(PString& path);
+
+// A look at each run before it starts, for a program that wants to refuse
+// or take over some: called with the kind the search found (program,
+// batch file, interpreter: program_search.h), the mode (the swap flags as
+// they were prepared, 0 plain spawn, -1 exec-and-end), the program's full
+// path and the argument text as the child would get it. A nonzero answer
+// is SwapExec's result and nothing runs (swap space prepared for the run is
+// given back). None by default, and nothing in the door installs one.
+using SwapHook = uint16_t (*)(int16_t kind, int mode, const PString& program,
+                              const std::string& args);
+extern SwapHook swapHook;
 
 // The remote link's pause around the shell, handed down by the door kit
 // (none: local mode).

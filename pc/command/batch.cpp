@@ -2,6 +2,7 @@
 // ECHO, labels and GOTO, IF, CALL, SHIFT and FOR.
 #include <cctype>
 
+#include "pc/command/break_check.h"
 #include "pc/command/dos_calls.h"
 #include "pc/command/environment.h"
 #include "pc/command/parser.h"
@@ -113,6 +114,12 @@ void RunBatches(Shell& shell, size_t depth) {
       shell.batches.pop_back();
       if (shell.batches.empty()) shell.echo = true;  // back at the prompt
       continue;
+    }
+    if (TakeBreak() && AskTerminateBatch()) {
+      // Y ends every batch file under way, those that CALLed it too.
+      shell.batches.clear();
+      shell.echo = true;
+      return;
     }
     std::string line = batch.lines[batch.next++];
     RunBatchLine(shell, batch, line);

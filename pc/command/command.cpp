@@ -1,6 +1,7 @@
 // The interpreter's start, its switches, the prompt loop and its end.
 #include "pc/command/command.h"
 
+#include "pc/command/break_check.h"
 #include "pc/command/dos_calls.h"
 #include "pc/command/environment.h"
 #include "pc/command/shell.h"
@@ -112,6 +113,8 @@ void Interact(Shell& shell) {
     if (!IsDevice(kStdIn) && !InputReady(kStdIn)) break;
     if (shell.echo) Out(CurrentPromptText(shell));
     std::string line = ReadCommandLine(shell.echo);
+    // A break while the line was typed only dropped what was typed so far.
+    ForgetBreak();
     if (Trim(line).empty()) continue;
     RunLine(shell, line);
     if (shell.echo && !shell.exitRequested) Out(kCrLf);
@@ -143,6 +146,7 @@ struct WorkAreaScope {
 
 uint8_t CommandMain(uint16_t pspSegment) {
   WorkAreaScope scope;
+  BreakHandlerScope breakHandler(pspSegment);
   std::optional<uint16_t> work = SetUpWorkArea(pspSegment);
   if (!work) return kExitNoMemory;
   SetWorkSegment(*work);

@@ -29,6 +29,7 @@ constexpr uint8_t kAttrHidden = 0x02;
 constexpr uint8_t kAttrSystem = 0x04;
 constexpr uint8_t kAttrVolume = 0x08;
 constexpr uint8_t kAttrDirectory = 0x10;
+constexpr uint8_t kAttrArchive = 0x20;
 
 // The work area: one segment that the interpreter owns, set at start.
 void SetWorkSegment(uint16_t segment);

@@ -1,6 +1,7 @@
 // External commands: the program searched in the current directory, then
 // along PATH (.COM, .EXE, .BAT in that order in each directory); programs
 // run by exec (4B00h), batch files by the interpreter.
+#include "pc/command/break_check.h"
 #include "pc/command/dos_calls.h"
 #include "pc/command/environment.h"
 #include "pc/command/paths.h"
@@ -25,6 +26,8 @@ constexpr uint8_t kParseSkipLeading = 0x01;
 constexpr uint16_t kProgramNameOffset = 0x0700;
 constexpr uint16_t kProgramNameRoom = 0x80;
 constexpr size_t kMaxCallDepth = 32;
+// The termination type 4Dh gives in AH for a program that Ctrl-C ended.
+constexpr uint16_t kEndedByBreak = 1;
 
 bool Exists(const std::string& path) {
   std::vector<FoundEntry> found = FindAll(path, 0);
@@ -135,8 +138,10 @@ void Exec(Shell& shell, const std::string& program, std::string_view tail) {
         return Out("EXEC failure\r\n");
     }
   }
-  shell.errorLevel = uint8_t(ChildReturnCode());
+  uint16_t returned = ChildReturnCode();
+  shell.errorLevel = uint8_t(returned);
   shell.lastExitCode = shell.errorLevel;
+  if ((returned >> 8) == kEndedByBreak) NoteBreak();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // ECHO, CLS, VER, DATE, TIME, EXIT, REM and PAUSE.
 #include <cstdio>
 
+#include "pc/command/break_check.h"
 #include "pc/command/dos_calls.h"
 #include "pc/command/shell.h"
 #include "pc/command/text.h"
@@ -12,6 +13,7 @@ namespace pc::command {
 namespace {
 
 constexpr uint8_t kVideoVector = 0x10;
+constexpr uint8_t kCtrlC = 0x03;
 constexpr uint8_t kScrollUp = 0x06;
 constexpr uint8_t kSetCursor = 0x02;
 constexpr uint8_t kNormalAttribute = 0x07;
@@ -48,7 +50,10 @@ bool AsksForChange(const Shell& shell) { return shell.interactive && shell.batch
 
 void Pause() {
   Out(kPressAnyKey);
-  ReadCharNoEcho();
+  if (ReadCharNoEcho() == kCtrlC) {
+    Out("^C");
+    NoteBreak();
+  }
   Out(kCrLf);
 }
 

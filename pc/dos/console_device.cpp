@@ -13,6 +13,8 @@ constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kLf = 0x0A;
 constexpr uint8_t kBackspace = 0x08;
 constexpr uint8_t kCtrlC = 0x03;
+// The word the BIOS stores for Ctrl-Break, which DOS takes as Ctrl-C.
+constexpr uint16_t kCtrlBreakWord = 0x0000;
 constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kEscape = 0x1B;
 constexpr uint8_t kCancelMark = '\\';
@@ -54,7 +56,7 @@ std::string ReadConsoleLine(size_t maxChars, std::string_view templateText) {
   };
   for (;;) {
     uint16_t key = ReadKeyWithScan();
-    uint8_t c = uint8_t(key);
+    uint8_t c = key == kCtrlBreakWord ? kCtrlC : uint8_t(key);
     if (c == kCr) break;
     if (c == 0) {
       uint8_t scan = uint8_t(key >> 8);

@@ -7,7 +7,8 @@
 namespace pc {
 
 // Starts the runtime (exit chain empty, exit code 0, no run-time error,
-// ioChecks on, fileMode 2) and the console runtime, binds Input and Output
+// ioChecks on, fileMode 2), keeps the vectors it takes over as they were
+// (startup_vectors.h), starts the console runtime, binds Input and Output
 // to the console, makes Ctrl-Break end the program with 255, and runs
 // `main`, which goes on with the rest of the program's start-up. However the
 // program ends, the exit chain runs, then a run-time error still pending is

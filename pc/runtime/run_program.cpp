@@ -5,6 +5,7 @@
 #include "pc/runtime/files.h"
 #include "pc/runtime/program.h"
 #include "pc/runtime/program_end.h"
+#include "pc/runtime/startup_vectors.h"
 
 namespace pc {
 
@@ -59,12 +60,15 @@ void BreakProgram() { Halt(kLevelBreak); }
 
 int RunProgram(void (*main)()) {
   ResetRuntimeState();
+  // As found, before the console hooks Ctrl-Break.
+  SaveStartupVectors();
   InitConsoleRuntime();
   consoleBreakAction = BreakProgram;
   BindStandardFiles();
   int level = RunToEnd(main, FinishStandardFiles);
   // A break after the end has no program left to end.
   consoleBreakAction = nullptr;
+  ForgetStartupVectors();
   return level;
 }
 

@@ -53,6 +53,15 @@ TEST_F(ConsoleTest, CtrlCCallsInt23AndStartsTheLineAgain) {
   EXPECT_EQ(screen, "xy^C\r\nz\r\n");
 }
 
+// Ctrl-Break: the BIOS stores the word 0000h, which the line editor takes
+// as Ctrl-C.
+TEST_F(ConsoleTest, CtrlBreakInTheLineEditorIsCtrlC) {
+  keys = std::string("xy\0z\r", 5);
+  EXPECT_EQ(Read(0, 10), "z\r\n");
+  EXPECT_EQ(breaks, 1);
+  EXPECT_EQ(screen, "xy^C\r\nz\r\n");
+}
+
 TEST_F(ConsoleTest, RawModeReadsKeysWithoutEcho) {
   pc::Regs r = Dos(0x4400, 0);
   r = Dos(0x4401, 0, 0, uint16_t((r.dx | 0x20) & 0xFF));

@@ -12,6 +12,8 @@
 //   LARGEST=<the largest free block in paragraphs (48h BX=FFFFh), decimal>
 //   EMS=<free expanded memory in KB (int 67h 42h), 0 when there is none>
 //   XMS=<free extended memory in KB (the driver's function 08h), 0 when none>
+//   VECTOR nn=SSSS:OOOO   for each vector its environment variable VECTORS
+//                         names (two hex digits each, divided by blanks)
 // to the file its environment variable REPORT names (created or replaced),
 // else to its standard output. It ends with the exit code its environment
 // variable EXITCODE gives (decimal, through int 21h AH=4Ch), else returns 0.

@@ -46,6 +46,17 @@ std::string Tail(uint16_t psp) {
   return tail;
 }
 
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
+    size_t end = text.find(' ', at);
+    words.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
 unsigned EmsFreeKb() {
   pc::FarPtr handler = pc::GetVector(kEmsInterrupt);
   for (size_t i = 0; i < kEmmName.size(); ++i) {
@@ -93,6 +104,10 @@ uint8_t ReportProgram(uint16_t psp) {
   lines.push_back("LARGEST=" + std::to_string(LargestFreeBlock()));
   lines.push_back("EMS=" + std::to_string(EmsFreeKb()));
   lines.push_back("XMS=" + std::to_string(XmsFreeKb()));
+  for (const std::string& number : Words(block.Value("VECTORS"))) {
+    pc::FarPtr v = pc::GetVector(uint8_t(std::stoul(number, nullptr, 16)));
+    lines.push_back("VECTOR " + number + "=" + Hex(v.segment, 4) + ":" + Hex(v.offset, 4));
+  }
 
   std::string report;
   for (const std::string& line : lines) report += line + "\r\n";
