@@ -97,7 +97,9 @@ void OnTone(const pc::ToneEvent& tone) {
 // screen and takes keys, above all the break key.
 void ServeWhileBusy() {
   SysopTerminal& t = Term();
-  if (!t.attached || HostNowNs() - t.lastPaintNs < kBusyPaintIntervalNs) return;
+  // This runs after every port access: the coarse clock, a tick behind at
+  // most, is fine enough for the interval at a small part of the cost.
+  if (!t.attached || HostCoarseNowNs() - t.lastPaintNs < kBusyPaintIntervalNs) return;
   PaintSysopTerminal();
   pollfd input{t.inFd, POLLIN, 0};
   if (t.inputOpen && poll(&input, 1, 0) > 0) OnInput(input.revents);

@@ -134,12 +134,15 @@ void DeliveryPoint() {
   // those interrupts can be taken; elsewhere the program's time has not yet
   // come to them.
   while (InterruptsCanBeTaken() && RunNextDueEvent()) DeliverPendingIrqs(cpu);
-  for (size_t i = 0; i < cpu.deliveryHooks.size(); ++i) cpu.deliveryHooks[i]();
+  for (size_t i = 0; i < cpu.deliveryHooks.size(); ++i) {
+    const DeliveryHookEntry& hook = cpu.deliveryHooks[i];
+    if (!hook.interruptsOnly || InterruptsCanBeTaken()) hook.run();
+  }
   if (InterruptsCanBeTaken()) DeliverPendingIrqs(cpu);
 }
 
-void AddDeliveryHook(std::function<void()> hook) {
-  TheCpu().deliveryHooks.push_back(std::move(hook));
-}
+void AddDeliveryHook(DeliveryHook hook) { TheCpu().deliveryHooks.push_back({hook, false}); }
+
+void AddInterruptDeliveryHook(DeliveryHook hook) { TheCpu().deliveryHooks.push_back({hook, true}); }
 
 }  // namespace pc

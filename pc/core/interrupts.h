@@ -14,6 +14,16 @@
 namespace pc {
 
 using NativeHandler = std::function<void(Regs&)>;
+// Work added to the delivery points: a plain function, as it may run after
+// every port access.
+using DeliveryHook = void (*)();
+struct DeliveryHookEntry {
+  DeliveryHook run;
+  // Runs only where a hardware interrupt can be taken (a device raising
+  // one, as the keyboard does): most port accesses are made with
+  // interrupts off, and are spared the call.
+  bool interruptsOnly;
+};
 
 // What the CPU keeps of interrupts.
 struct CpuState {
@@ -23,7 +33,7 @@ struct CpuState {
   // Hardware interrupts taken so far (the idle point looks at the count).
   uint64_t interruptsDelivered = 0;
   // Run at every delivery point (host input waiting to enter a device...).
-  std::vector<std::function<void()>> deliveryHooks;
+  std::vector<DeliveryHookEntry> deliveryHooks;
 };
 // The current machine's CPU.
 inline CpuState& TheCpu() { return Current<CpuState>(); }
@@ -102,6 +112,9 @@ inline void MsDos(Regs& regs) { CallInterrupt(0x21, regs); }
 // reading its UART never pulls in characters that came after its own.
 void DeliveryPoint();
 // Adds work to every delivery point.
-void AddDeliveryHook(std::function<void()> hook);
+void AddDeliveryHook(DeliveryHook hook);
+// Adds work to the delivery points where a hardware interrupt can be taken,
+// in the same order as the others.
+void AddInterruptDeliveryHook(DeliveryHook hook);
 
 }  // namespace pc

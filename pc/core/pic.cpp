@@ -1,5 +1,7 @@
 #include "pc/core/pic.h"
 
+#include <bit>
+
 namespace pc {
 
 namespace {
@@ -32,14 +34,13 @@ constexpr int kIrqs = 2 * kInputs;
 constexpr uint8_t Bit(int input) { return uint8_t(1u << input); }
 
 // Fully nested mode: IR0 has the highest priority, and a request waits while
-// one of higher or equal priority is in service.
+// one of higher or equal priority is in service. (The lowest set bit wins;
+// countr_zero of an empty byte is 8, past every input.)
 int HighestRequest(const Pic8259& p) {
   uint8_t req = uint8_t(p.irr & ~p.imr);
-  for (int i = 0; i < kInputs; ++i) {
-    if (p.isr & Bit(i)) return -1;
-    if (req & Bit(i)) return i;
-  }
-  return -1;
+  int request = std::countr_zero(req);
+  if (request >= kInputs || request >= std::countr_zero(p.isr)) return -1;
+  return request;
 }
 
 // One input of one chip: a rising edge latches a request. A request

@@ -176,7 +176,9 @@ void Uart::WriteTransmitHolding(uint8_t value) {
     tx_.Push({value, 0});
   }
   threPending_ = false;
-  StartTransmitter(Now());
+  // Unpaced, a character leaves at once and its time matters only when it
+  // comes back through loopback: the clock is not read for every byte.
+  StartTransmitter(paced_ || Loopback() ? Now() : tsrFreeAtNs_);
   UpdateIrq();
 }
 
