@@ -97,8 +97,8 @@ void OnTone(const pc::ToneEvent& tone) {
 // screen and takes keys, above all the break key.
 void ServeWhileBusy() {
   SysopTerminal& t = Term();
-  // This runs after every port access: the coarse clock, a tick behind at
-  // most, is fine enough for the interval at a small part of the cost.
+  // This runs very often: the coarse clock, a tick behind at most, is fine
+  // enough for the interval at a small part of the cost.
   if (!t.attached || HostCoarseNowNs() - t.lastPaintNs < kBusyPaintIntervalNs) return;
   PaintSysopTerminal();
   pollfd input{t.inFd, POLLIN, 0};
@@ -116,8 +116,12 @@ void AttachSysopTerminal(int inFd, SoundMode sound) {
   RegisterFd(inFd, POLLIN, OnInput);
   AddHostTimer(EscapeDeadline, ExpireEscape);
   AddBeforeWait(PaintSysopTerminal);
-  pc::AddDeliveryHook(ServeWhileBusy);
-  pc::AddDeliveryHook(FeedTypedKey);
+  // Both only where an interrupt can be taken: a key goes in by the
+  // keyboard's interrupt, and a busy program passes such a point at least
+  // once for every byte it sends, while most of its port accesses are made
+  // with interrupts off.
+  pc::AddInterruptDeliveryHook(ServeWhileBusy);
+  pc::AddInterruptDeliveryHook(FeedTypedKey);
   if (sound == SoundMode::kBell) pc::SetToneListener(OnTone);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +35,7 @@ struct CpuState {
   uint64_t interruptsDelivered = 0;
   // Run at every delivery point (host input waiting to enter a device...).
   std::vector<DeliveryHookEntry> deliveryHooks;
+  int hooksEverywhere = 0;  // of them, those not interruptsOnly
 };
 // The current machine's CPU.
 inline CpuState& TheCpu() { return Current<CpuState>(); }
@@ -43,13 +45,25 @@ constexpr uint16_t kStubAreaStart = 0x1000;
 constexpr uint16_t kStubAreaEnd = 0xE000;
 
 struct NativeEntry {
-  NativeHandler handler;
+  // On the heap, where rebinding the address does not move it: a routine
+  // may rebind its own address while it runs.
+  std::unique_ptr<NativeHandler> handler;
   std::string name;
 };
 // The native routines, by linear address of their stubs.
 struct NativeTable {
   std::unordered_map<uint32_t, NativeEntry> entries;
   uint16_t nextStub = kStubAreaStart;
+  // Routines running now (they nest: a handler calls INT 21h, a program
+  // runs inside an exec). A handler rebound meanwhile may be one of them,
+  // so it is kept until the outermost returns.
+  int running = 0;
+  std::vector<std::unique_ptr<NativeHandler>> retired;
+  // The routine looked up last: an interrupt that comes again and again (a
+  // UART's, once for every byte) is found without hashing. Entries are
+  // never removed, so the pointer stays good.
+  uint32_t lastAddress = UINT32_MAX;
+  const NativeEntry* lastEntry = nullptr;
 };
 inline NativeTable& TheNatives() { return Current<NativeTable>(); }
 
@@ -110,7 +124,14 @@ inline void MsDos(Regs& regs) { CallInterrupt(0x21, regs); }
 // interrupts it raised. Where they cannot (the flag clear, inside a
 // handler), due events wait, and the machine's time with them: a handler
 // reading its UART never pulls in characters that came after its own.
-void DeliveryPoint();
+// Inline: one follows every port access, and most of those are made with
+// interrupts off, where only the hooks that run everywhere have anything to
+// do (usually there are none).
+void RunDeliveryPoint();
+inline void DeliveryPoint() {
+  const CpuState& cpu = TheCpu();
+  if ((cpu.interruptFlag && !cpu.delivering) || cpu.hooksEverywhere != 0) RunDeliveryPoint();
+}
 // Adds work to every delivery point.
 void AddDeliveryHook(DeliveryHook hook);
 // Adds work to the delivery points where a hardware interrupt can be taken,

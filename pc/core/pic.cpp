@@ -180,8 +180,7 @@ void IrqLine::Connect(int irq) {
   if (level_) ThePicPair().SetIrqLevel(irq_, true);
 }
 
-void IrqLine::Set(bool level) {
-  if (level == level_) return;
+void IrqLine::Change(bool level) {
   level_ = level;
   ThePicPair().SetIrqLevel(irq_, level);
 }
