@@ -174,10 +174,11 @@ bool Modem::OnlineByte(uint8_t byte, int64_t nowNs) {
 }
 
 void Modem::TrackEscape(uint8_t byte, int64_t nowNs) {
+  if (!options_.escape) return;  // no escape is ever under way
   uint8_t escape = Reg(kRegEscapeChar);
   int64_t sinceLast = nowNs - lastPortByteNs_;
   events_.Cancel(escapeEvent_);
-  if (!options_.escape || escape > kEscapeDisabledAbove || byte != escape) {
+  if (escape > kEscapeDisabledAbove || byte != escape) {
     escapeCount_ = 0;
     return;
   }
