@@ -11,7 +11,8 @@
 //                  given away whenever the ring is full;
 //   WriteText:     the wall's lines written again and again through the
 //                  kit's output path (both screens), with and without the
-//                  caller's UTF-8 translation.
+//                  caller's UTF-8 translation, and with the sysop's terminal
+//                  on a pseudo-terminal as the door runs.
 // Each ends when the peer has read the last byte. Its floor, measured in the
 // same run, is a plain write(2) loop handing the same peer, over a loopback
 // connection of its own, the same chunks the machine's line handed its
@@ -22,6 +23,8 @@
 #include <dlfcn.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -45,6 +48,8 @@
 #include "host/drive_host_folder.h"
 #include "host/line_setup.h"
 #include "host/poller.h"
+#include "host/sysop_terminal.h"
+#include "host/terminal.h"
 #include "pc/boot.h"
 #include "pc/core/idle.h"
 #include "pc/crt/console.h"
@@ -396,11 +401,56 @@ std::vector<PString> RemoteWallText() {
   return lines;
 }
 
-void WriteTextToCaller(benchmark::State& state, bool utf8) {
+// The sysop's terminal on a pseudo-terminal, as the door runs with one:
+// painted at every wait and served at the delivery points. A thread reads
+// what is painted.
+class SysopPty {
+ public:
+  bool Open() {
+    winsize size{};
+    size.ws_row = kScreenRows;
+    size.ws_col = kScreenColumns;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return false;
+    if (!host::OpenSysopTerminal(slave_, slave_)) return false;
+    host::AttachSysopTerminal(slave_, host::SoundMode::kNone);
+    reader_ = std::thread([this] {
+      std::vector<char> buffer(kReadChunk);
+      pollfd p{master_, POLLIN, 0};
+      while (!stop_.load()) {
+        if (poll(&p, 1, kPtyPollMs) > 0 && read(master_, buffer.data(), buffer.size()) <= 0) break;
+      }
+    });
+    return true;
+  }
+  ~SysopPty() {
+    if (slave_ < 0) return;
+    host::DetachSysopTerminal();
+    host::RestoreSysopTerminal();
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    close(master_);
+    close(slave_);
+  }
+
+ private:
+  static constexpr int kScreenRows = 25;
+  static constexpr int kScreenColumns = 80;
+  static constexpr int kPtyPollMs = 10;
+  int master_ = -1, slave_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+};
+
+void WriteTextToCaller(benchmark::State& state, bool utf8, bool sysopTerminal) {
   for (auto _ : state) {
     CallerLine line;
     if (!line.Open(utf8)) {
       state.SkipWithError("the line did not open");
+      return;
+    }
+    SysopPty pty;
+    if (sysopTerminal && !pty.Open()) {
+      state.SkipWithError("no pseudo-terminal for the sysop");
       return;
     }
     pc::LoadProgram({"C:\\DOOR.EXE"}, {});
@@ -436,8 +486,11 @@ void WriteTextToCaller(benchmark::State& state, bool utf8) {
   }
 }
 
-void BM_WriteTextToCaller(benchmark::State& state) { WriteTextToCaller(state, false); }
-void BM_WriteTextToUtf8Caller(benchmark::State& state) { WriteTextToCaller(state, true); }
+void BM_WriteTextToCaller(benchmark::State& state) { WriteTextToCaller(state, false, false); }
+void BM_WriteTextToUtf8Caller(benchmark::State& state) { WriteTextToCaller(state, true, false); }
+void BM_WriteTextToCallerWithSysopTerminal(benchmark::State& state) {
+  WriteTextToCaller(state, false, true);
+}
 
 BENCHMARK(BM_TransmitCharUnpaced)
     ->UseManualTime()
@@ -452,6 +505,12 @@ BENCHMARK(BM_WriteTextToCaller)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteTextToUtf8Caller)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteTextToCallerWithSysopTerminal)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(kRepetitions)
