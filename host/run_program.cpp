@@ -25,6 +25,7 @@
 #include "host/sysop_terminal.h"
 #include "host/terminal.h"
 #include "host/terminal_sharing.h"
+#include "host/watch_socket.h"
 #include "pc/boot.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/native_program.h"
@@ -49,11 +50,21 @@ void WriteDumpOnce() {
   WriteScreenDump();
 }
 
+// The door's name in what its watchers are told at the end.
+std::string g_programName;
+
+// What a fatal signal still does: the dump, and the watchers told.
+void LastWordsOfTheRun() {
+  WriteDumpOnce();
+  EndWatchSocketFromSignal();
+}
+
 // An exit() from anywhere still leaves the terminal usable, the dump
-// written and the log's waiting lines out.
+// written, the watchers told and the log's waiting lines out.
 void AtProcessExit() {
   RestoreSysopTerminal();
   WriteDumpOnce();
+  EndWatchSocket(g_programName + " has ended: the node is free.");
   StopLog();
 }
 
@@ -93,7 +104,6 @@ bool AttachScreen(const HostSettings& settings, const char* self) {
   if (settings.screen == ScreenMode::kDump) {
     SetScreenDumpPath(settings.dumpPath);
     g_dumpPending = 1;
-    SetLastWords(WriteDumpOnce);
   }
   if (settings.screen == ScreenMode::kTty) {
     if (!OpenSysopTerminal(STDIN_FILENO, STDOUT_FILENO)) {
@@ -199,6 +209,9 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)(),
     }
   }
   ApplySerialLineSettings(lines, settings.config);
+  std::string programName = edge.name.empty()
+                                ? std::string(self).substr(std::string(self).find_last_of('/') + 1)
+                                : std::string(edge.name);
   int logFd = -1;
   if (!StartEventLog(settings, lines, self, logFd)) return kBadSettingsExitStatus;
   const std::vector<std::string>& serialNames = SerialSettingNames();
@@ -206,6 +219,14 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)(),
     if (std::find(serialNames.begin(), serialNames.end(), name) != serialNames.end()) continue;
     fprintf(stderr, "%s: no setting is called %s; it is ignored\n", self, name.c_str());
   }
+
+  // Refused before the machine starts, as a bad setting is.
+  if (!settings.watchPath.empty() && !OpenWatchSocket(settings.watchPath, error)) {
+    fprintf(stderr, "%s: VPC_WATCH: %s\n", self, error.c_str());
+    StopLog();
+    return kBadSettingsExitStatus;
+  }
+  g_programName = programName;
 
   // Descriptors are registered from here on (the terminal, serial lines).
   ClearPoller();
@@ -220,6 +241,7 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)(),
     // A cut command line could run something other than what was asked.
     fprintf(stderr, "%s: the command line is %zu characters long; DOS holds at most %u\n", self,
             pc::CommandTailChars(args), unsigned(pc::kMaxCommandTailChars));
+    EndWatchSocket(WatchEndText(programName, kBadSettingsExitStatus));
     StopLog();
     return kBadSettingsExitStatus;
   }
@@ -232,6 +254,7 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)(),
   error = OpenSerialLines(lines, say);
   if (!error.empty()) {
     say(error);
+    EndWatchSocket(WatchEndText(programName, kBadSettingsExitStatus));
     StopLog();
     return kBadSettingsExitStatus;
   }
@@ -242,7 +265,14 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)(),
   static bool exitHookSet = false;
   if (!exitHookSet) std::atexit(AtProcessExit);
   exitHookSet = true;
-  if (!AttachScreen(settings, self)) return kBadSettingsExitStatus;
+  if (!AttachScreen(settings, self)) {
+    EndWatchSocket(WatchEndText(programName, kBadSettingsExitStatus));
+    return kBadSettingsExitStatus;
+  }
+  ServeWatchSocket(programName, settings.sound == SoundMode::kBell);
+  if (settings.screen == ScreenMode::kDump || !settings.watchPath.empty()) {
+    SetLastWords(LastWordsOfTheRun);
+  }
   // The screen is painted on the terminal the log would write on: the lines
   // wait until it is given back.
   if (settings.screen == ScreenMode::kTty && logFd >= 0 && isatty(logFd)) HoldLogLines();
@@ -250,6 +280,7 @@ int RunOnMachine(int argc, char** argv, char** envp, void (*programMain)(),
   UseRuntimeTraps();
   int level = pc::RunProgram(programMain);
 
+  EndWatchSocket(WatchEndText(programName, level & kErrorLevelMask));
   DetachScreen(settings, self);
   RemoveTerminalSignals();
   pc::SetHostBridge(nullptr);

@@ -9,6 +9,7 @@
 
 #include "host/clock_setting.h"
 #include "host/drive_host_folder.h"
+#include "host/watch_listener.h"
 #include "pc/bios/key_script.h"
 #include "pc/util/parse_integer.h"
 
@@ -101,6 +102,22 @@ std::string ParseScreen(std::string_view value, const HostFacts& facts, HostSett
     return {};
   }
   return "unknown screen '" + std::string(value) + "' (tty, none or dump:PATH)";
+}
+
+// The socket's folder and its other checks are the listener's, as it is
+// made (watch_listener.h).
+std::string ParseWatch(std::string_view value, const HostFacts&, HostSettings& s) {
+  if (value.empty()) return "needs the socket's path, as in VPC_WATCH=/run/bbs/watch/node1";
+  std::string path(value);
+  std::string absolute;
+  std::string error = CheckNewFilePath(path, "socket", absolute);
+  if (!error.empty()) return error;
+  if (absolute.size() > kMaxWatchPathBytes) {
+    return "the socket path '" + absolute + "' is " + std::to_string(absolute.size()) +
+           " bytes long; a socket's path holds at most " + std::to_string(kMaxWatchPathBytes);
+  }
+  s.watchPath = absolute;
+  return {};
 }
 
 std::string ParseKeys(std::string_view value, const HostFacts&, HostSettings& s) {
@@ -224,7 +241,7 @@ constexpr SettingEntry kSettings[] = {
     {"VPC_SCREEN", ParseScreen},   {"VPC_KEYS", ParseKeys},    {"VPC_CLOCK", ParseClock},
     {"VPC_VIDEO", ParseVideo},     {"VPC_DOS", ParseDos},      {"VPC_SOUND", ParseSound},
     {"VPC_LOG", ParseLog},         {"VPC_EMS", ParseEms},      {"VPC_XMS", ParseXms},
-    {"VPC_COMSPEC", ParseComspec}, {"VPC_PATH", ParseDosPath},
+    {"VPC_COMSPEC", ParseComspec}, {"VPC_PATH", ParseDosPath}, {"VPC_WATCH", ParseWatch},
 };
 
 std::string ParseDrive(char letter, std::string_view value, HostSettings& s) {

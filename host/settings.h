@@ -37,6 +37,9 @@ struct HostSettings {
   std::array<std::string, 26> driveFolders{};
   ScreenMode screen = ScreenMode::kNone;
   std::string dumpPath;
+  // The local screen and keyboard served on a Unix socket (VPC_WATCH): its
+  // absolute path, or empty.
+  std::string watchPath;
   SoundMode sound = SoundMode::kBell;
   LogMode log = LogMode::kStandardError;
   std::string logPath;  // absolute

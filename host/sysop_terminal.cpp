@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <deque>
 
 #include "host/key_decoder.h"
+#include "host/local_keyboard.h"
 #include "host/poller.h"
 #include "host/screen_painter.h"
 #include "host/terminal.h"
@@ -19,8 +19,6 @@ namespace host {
 namespace {
 
 constexpr size_t kReadChunk = 256;
-// A paste longer than this is cut; the BIOS itself keeps only 15 keys.
-constexpr size_t kTypedKeysKept = 4096;
 constexpr char kBell[] = "\a";
 
 struct SysopTerminal {
@@ -33,32 +31,11 @@ struct SysopTerminal {
   int64_t lastBellNs = 0;
   bool bellRung = false;
   PainterState painter;
-  std::deque<pc::KeyStroke> typed;
 };
 
 SysopTerminal& Term() {
   static SysopTerminal terminal;
   return terminal;
-}
-
-// Keys typed faster than the program reads them wait here and go to the
-// BIOS one at a time: a door that throws away type-ahead after each key (as
-// the line editor does) must not lose the rest of a burst.
-void Queue(const pc::KeyStroke& stroke) {
-  SysopTerminal& t = Term();
-  if (stroke.ctrlBreak) {
-    t.typed.clear();  // a break empties the keyboard buffer anyway
-    pc::QueueKeyStroke(stroke);
-    return;
-  }
-  if (t.typed.size() < kTypedKeysKept) t.typed.push_back(stroke);
-}
-
-void FeedTypedKey() {
-  SysopTerminal& t = Term();
-  if (t.typed.empty() || !pc::KeyboardIdle()) return;
-  pc::QueueKeyStroke(t.typed.front());
-  t.typed.pop_front();
 }
 
 void OnInput(short revents) {
@@ -67,7 +44,7 @@ void OnInput(short revents) {
   ssize_t n = read(t.inFd, bytes, sizeof bytes);
   if (n > 0) {
     t.lastInputNs = HostNowNs();
-    for (ssize_t i = 0; i < n; ++i) DecodeKeyByte(t.decoder, bytes[i], Queue);
+    for (ssize_t i = 0; i < n; ++i) DecodeKeyByte(t.decoder, bytes[i], TypeLocalKey);
     return;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -81,7 +58,7 @@ int64_t EscapeDeadline() {
   return KeyDecoderPending(t.decoder) ? t.lastInputNs + kEscapeTimeoutNs : kNoHostDeadline;
 }
 
-void ExpireEscape() { ExpireKeyDecoder(Term().decoder, Queue); }
+void ExpireEscape() { ExpireKeyDecoder(Term().decoder, TypeLocalKey); }
 
 void OnTone(const pc::ToneEvent& tone) {
   SysopTerminal& t = Term();
@@ -116,13 +93,13 @@ void AttachSysopTerminal(int inFd, SoundMode sound) {
   RegisterFd(inFd, POLLIN, OnInput);
   AddHostTimer(EscapeDeadline, ExpireEscape);
   AddBeforeWait(PaintSysopTerminal);
-  // Both only where an interrupt can be taken: a key goes in by the
-  // keyboard's interrupt, and a busy program passes such a point at least
-  // once for every byte it sends, while most of its port accesses are made
-  // with interrupts off.
+  // Only where an interrupt can be taken: a busy program passes such a
+  // point at least once for every byte it sends, while most of its port
+  // accesses are made with interrupts off.
   pc::AddInterruptDeliveryHook(ServeWhileBusy);
-  pc::AddInterruptDeliveryHook(FeedTypedKey);
-  if (sound == SoundMode::kBell) pc::SetToneListener(OnTone);
+  ResetLocalKeyboard();
+  FeedLocalKeyboard();
+  if (sound == SoundMode::kBell) pc::AddToneListener(OnTone);
 }
 
 void PaintSysopTerminal() {
@@ -146,8 +123,7 @@ void DetachSysopTerminal() {
   PaintSysopTerminal();
   UnregisterFd(t.inFd);
   t.inputOpen = false;
-  pc::SetToneListener(nullptr);
-  t.attached = false;
+  t.attached = false;  // the bell no longer rings (OnTone)
 }
 
 }  // namespace host

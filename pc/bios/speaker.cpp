@@ -43,7 +43,7 @@ struct Speaker : MachinePart, IoDevice {
   bool toneOn = false;
   uint32_t toneHz = 0;
   std::vector<ToneEvent> log;
-  std::function<void(const ToneEvent&)> listener;
+  std::vector<std::function<void(const ToneEvent&)>> listeners;
 
   uint32_t Channel2Hz() const {
     uint32_t d = counters[2].divisor;
@@ -59,7 +59,7 @@ struct Speaker : MachinePart, IoDevice {
     toneHz = hz;
     ToneEvent e{MachineNowNs(), hz, on};
     log.push_back(e);
-    if (listener) listener(e);
+    for (size_t i = 0; i < listeners.size(); ++i) listeners[i](e);
   }
 
   void WriteControl(uint8_t value) {
@@ -176,7 +176,14 @@ const std::vector<ToneEvent>& ToneLog() {
 }
 
 void SetToneListener(std::function<void(const ToneEvent&)> listener) {
-  if (Speaker* s = FindMachinePart<Speaker>()) s->listener = std::move(listener);
+  Speaker* s = FindMachinePart<Speaker>();
+  if (!s) return;
+  s->listeners.clear();
+  if (listener) s->listeners.push_back(std::move(listener));
+}
+
+void AddToneListener(std::function<void(const ToneEvent&)> listener) {
+  if (Speaker* s = FindMachinePart<Speaker>()) s->listeners.push_back(std::move(listener));
 }
 
 void BiosBeep(uint32_t hz, int64_t durationNs) {

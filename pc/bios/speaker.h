@@ -14,7 +14,11 @@ struct ToneEvent {
   bool on;
 };
 const std::vector<ToneEvent>& ToneLog();  // every tone since the machine started
-// The host may sound them; set after InstallBios (a new machine has no listener).
+// The host may sound them; set after InstallBios (a new machine has no
+// listener). SetToneListener replaces every listener (nullptr: none);
+// AddToneListener adds one beside those there (the sysop's terminal and its
+// watchers each ring their own bell).
 void SetToneListener(std::function<void(const ToneEvent&)>);
+void AddToneListener(std::function<void(const ToneEvent&)>);
 
 }  // namespace pc

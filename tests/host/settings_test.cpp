@@ -112,6 +112,10 @@ TEST(Settings, GoodValues) {
          EXPECT_EQ(s.logPath, "/tmp/door.log");
        }},
       {"VPC_LOG=none", [](auto& s) { EXPECT_EQ(s.log, LogMode::kNone); }},
+      {"VPC_WATCH=/tmp/node1", [](auto& s) { EXPECT_EQ(s.watchPath, "/tmp/node1"); }},
+      // 107 bytes: the most a socket's address holds.
+      {"VPC_WATCH=/tmp/" + std::string(102, 'w'),
+       [](auto& s) { EXPECT_EQ(s.watchPath.size(), 107u); }},
       {"VPC_DRIVE_D=/tmp/", [](auto& s) { EXPECT_EQ(s.driveFolders[3], "/tmp"); }},
       {"VPC_DRIVE_Y=/", [](auto& s) { EXPECT_EQ(s.driveFolders[24], "/"); }},
       {"VPC_COMSPEC=C:\\4DOS\\SHELL.COM",
@@ -173,6 +177,12 @@ TEST(Settings, BadValuesNameTheSetting) {
       {"VPC_LOG=", "VPC_LOG: needs the log file's name, or none"},
       {"VPC_LOG=/no/such/folder/door.log", "VPC_LOG: the folder of the log file"},
       {"VPC_LOG=/tmp", "VPC_LOG: '/tmp' is a folder"},
+      {"VPC_WATCH=", "VPC_WATCH: needs the socket's path"},
+      {"VPC_WATCH=/no/such/folder/node1", "VPC_WATCH: the folder of the socket"},
+      {"VPC_WATCH=/tmp", "VPC_WATCH: '/tmp' is a folder"},
+      {"VPC_WATCH=/tmp/" + std::string(103, 'w'),
+       "VPC_WATCH: the socket path '/tmp/" + std::string(103, 'w') +
+           "' is 108 bytes long; a socket's path holds at most 107"},
       {"VPC_DRIVE_D=/no/such/folder", "VPC_DRIVE_D: '/no/such/folder' is not a folder"},
       {"VPC_DRIVE_E=", "VPC_DRIVE_E: needs the host folder"},
       {"VPC_DRIVE_Z=/tmp", "VPC_DRIVE_Z: Z: is the machine's own drive"},

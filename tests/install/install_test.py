@@ -3,7 +3,7 @@
 
 A plain Release configure of the source tree in a scratch folder, where the
 test libraries, Google Benchmark and pkg-config (for libvterm) cannot be
-found; the three programs built and `cmake --install`ed into a scratch
+found; the four programs built and `cmake --install`ed into a scratch
 prefix; then the installed programs run: the door headless on a key script,
 minibbs starting the installed door for a telnet caller (found beside minibbs,
 then on PATH, or named by a relative --door), and the manual pages in place.
@@ -19,7 +19,7 @@ import subprocess
 import sys
 import time
 
-PROGRAMS = ("glyphrack", "minibbs", "pcefile")
+PROGRAMS = ("glyphrack", "minibbs", "pcefile", "nodewatch")
 # Packages a plain build must not need: finding them is made impossible.
 UNWANTED_PACKAGES = ("GTest", "benchmark", "PkgConfig")
 # The wall's last frame line, 76 '=' (the wall's bottom border).

@@ -45,6 +45,27 @@ TEST_F(SpeakerTest, ToneSoundsOnlyWithGateAndDataBitsAndFollowsTheDivisor) {
   EXPECT_EQ(heard[1].hz, 300u);
 }
 
+// The sysop's terminal and the watchers each hear every tone; setting a
+// listener again replaces them all.
+TEST_F(SpeakerTest, AddedListenersEachHearAndSetReplacesThem) {
+  int first = 0, second = 0, third = 0;
+  SetToneListener([&first](const ToneEvent&) { ++first; });
+  AddToneListener([&second](const ToneEvent&) { ++second; });
+  Divisor(uint16_t(1193181 / 400));
+  Gate(0x03);
+  Gate(0x00);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(second, 2);
+  SetToneListener([&third](const ToneEvent&) { ++third; });
+  Gate(0x03);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(second, 2);
+  EXPECT_EQ(third, 1);
+  SetToneListener(nullptr);
+  Gate(0x00);
+  EXPECT_EQ(third, 1);
+}
+
 TEST_F(SpeakerTest, LowByteOnlyAndLatchedCountRead) {
   OutPort(0x43, 0x96);  // channel 2, low byte only, mode 3
   OutPort(0x42, 200);

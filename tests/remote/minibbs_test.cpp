@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@
 
 #include "tests/remote/charset_fixture.h"
 #include "tests/remote/door_process.h"
+#include "tests/remote/minibbs_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/tmux_session.h"
@@ -34,80 +36,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kMinibbs = std::string(GLYPH_BUILD_DIR) + "/tools/minibbs/minibbs";
 constexpr const char* kLastFrame =
     "============================================================================";
-
-// minibbs in a child process on a free loopback port.
-class Minibbs {
- public:
-  Minibbs(const NodeFolder& folder, const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return;
-    std::vector<std::string> argStrings{"--listen", "127.0.0.1:0", "--dir", folder.path.string()};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    // As every child of the tests it dies with the test; its doors follow it.
-    child_ = testsupport::Start(
-        {.program = kMinibbs,
-         .args = argStrings,
-         .environment = std::vector<std::string>{"VPC_CLOCK=1996-12-21T12:00:00"},
-         .stdoutFd = out[1]});
-    close(out[1]);
-    log_ = out[0];
-    std::optional<std::string> line = NextLogLine();
-    if (!line) return;
-    firstLine_ = *line;
-    std::smatch m;
-    if (std::regex_search(firstLine_, m, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)")))
-      port_ = uint16_t(std::stoi(m[1]));
-  }
-  ~Minibbs() {
-    testsupport::Stop(child_);
-    if (log_ >= 0) close(log_);
-  }
-  uint16_t port() const { return port_; }
-  const std::string& firstLogLine() const { return firstLine_; }
-  // The next line of minibbs's log (its standard output), without its end;
-  // nothing when none came in time.
-  std::optional<std::string> NextLogLine(std::chrono::milliseconds limit = 10s) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      size_t end = pending_.find('\n');
-      if (end != std::string::npos) {
-        std::string line = pending_.substr(0, end);
-        pending_.erase(0, end + 1);
-        return line;
-      }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          until - std::chrono::steady_clock::now());
-      pollfd p{log_, POLLIN, 0};
-      if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) return std::nullopt;
-      char bytes[4096];
-      ssize_t n = read(log_, bytes, sizeof bytes);
-      if (n <= 0) return std::nullopt;
-      pending_.append(bytes, size_t(n));
-    }
-  }
-  int Connect() const {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port_);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      close(fd);
-      return -1;
-    }
-    return fd;
-  }
-
- private:
-  testsupport::Child child_;
-  int log_ = -1;
-  std::string pending_;
-  std::string firstLine_;
-  uint16_t port_ = 0;
-};
 
 // Where several callers wait for each other, up to a deadline: a caller that
 // failed before it still arrives, and one that never comes holds the others
@@ -268,10 +198,14 @@ TEST(Minibbs, LogLinesCarryTheTimeAndTheCallersAddress) {
     if (texts.back().find("disconnected") != std::string::npos) break;
   }
   const std::string caller = "127.0.0.1:" + std::to_string(call.localPort) + ": ";
+  // The watch folder is "watch" in the BBS directory unless named.
+  const std::string watch = std::filesystem::canonical(folder.path).string() + "/watch";
   EXPECT_EQ(texts, (std::vector<std::string>{
+                       "the sysop watches the nodes with: nodewatch " + watch,
                        caller + "connected",
                        caller + "its terminal speaks UTF-8",
-                       caller + "node 1: Lou Logged opens the door",
+                       caller + "node 1: Lou Logged opens the door, its screen on " + watch +
+                           "/node1.sock",
                        caller + "node 1: the door ended with error level 0, 30 minutes left",
                        caller + "node 1: free again",
                        caller + "disconnected",

@@ -11,11 +11,13 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <ctime>
 #include <optional>
 
 #include "tools/minibbs/caller_input.h"
 #include "tools/minibbs/door_run.h"
 #include "tools/minibbs/node_files.h"
+#include "tools/minibbs/watch_folder.h"
 
 namespace minibbs {
 
@@ -210,9 +212,19 @@ bool CallDoor(const Board& board, const Caller& caller, int node, const std::str
     SendText(fd, "The door is out of order today.\r\n");
     return false;
   }
-  LogCall(caller, NodeName(node) + ": " + name + " opens the door");
-  DoorLaunch launch{o.door, o.directory, node, fd, o.fossil, o.paced, utf8, board.passedSettings};
+  DoorLaunch launch{o.door, o.directory,         node, fd, o.fossil, o.paced, utf8,
+                    "",     board.passedSettings};
+  std::string opens = NodeName(node) + ": " + name + " opens the door";
+  if (!board.watchFolder.empty()) {
+    launch.watchSocket = WatchSocketPath(board.watchFolder, node);
+    opens += ", its screen on " + launch.watchSocket;
+    // Without the facts the node is still watched, only unnamed in the list.
+    std::string factsError = WriteCallFacts(board.watchFolder, node, name, std::time(nullptr));
+    if (!factsError.empty()) LogCall(caller, NodeName(node) + ": " + factsError);
+  }
+  LogCall(caller, opens);
   int level = RunDoor(launch, error);
+  if (!board.watchFolder.empty()) RemoveCallFacts(board.watchFolder, node);
   // The door shares the connection's file status and leaves it non-blocking.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (level < 0) {

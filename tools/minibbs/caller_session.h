@@ -13,6 +13,7 @@ struct Board {
   Options options;
   NodePool* nodes = nullptr;
   std::vector<std::string> passedSettings;
+  std::string watchFolder;  // the nodes' watch sockets; "" for none
 };
 
 // Serves the caller on the connected descriptor and closes it.

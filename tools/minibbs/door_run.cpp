@@ -20,7 +20,7 @@ constexpr char kUtf8LineOption[] = ",utf8";
 
 // Settings minibbs decides for every door.
 constexpr const char* kOwnSettings[] = {
-    "VPC_COM1=", "VPC_SCREEN=", "VPC_FOSSIL=", "VPC_UART_PACING="};
+    "VPC_COM1=", "VPC_SCREEN=", "VPC_FOSSIL=", "VPC_UART_PACING=", "VPC_WATCH="};
 
 bool IsOwnSetting(const char* entry) {
   for (const char* own : kOwnSettings) {
@@ -49,6 +49,7 @@ int RunDoor(const DoorLaunch& launch, std::string& error) {
   env.push_back("VPC_SCREEN=none");
   env.push_back(std::string("VPC_FOSSIL=") + (launch.fossil ? "on" : "off"));
   env.push_back(std::string("VPC_UART_PACING=") + (launch.paced ? "on" : "off"));
+  if (!launch.watchSocket.empty()) env.push_back("VPC_WATCH=" + launch.watchSocket);
   std::vector<char*> envp;
   for (std::string& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);

@@ -13,6 +13,8 @@ struct DoorLaunch {
   bool fossil = false;
   bool paced = false;
   bool utf8 = false;  // the caller's terminal speaks UTF-8: the line translates
+  // Where the door serves its local screen and keyboard; "" for nowhere.
+  std::string watchSocket;
   // NAME=value settings passed on from minibbs's own environment (VPC_...).
   std::vector<std::string> settings;
 };

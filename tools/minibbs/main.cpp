@@ -24,6 +24,7 @@
 #include "tools/minibbs/door_search.h"
 #include "tools/minibbs/node_pool.h"
 #include "tools/minibbs/options.h"
+#include "tools/minibbs/watch_folder.h"
 
 namespace {
 
@@ -119,6 +120,18 @@ int main(int argc, char** argv, char** envp) {
   // The door starts in the BBS directory, where a relative path would miss it.
   options.door = std::filesystem::absolute(options.door, fsError).string();
 
+  std::string watchFolder;
+  if (options.watch) {
+    watchFolder = options.watchFolder.empty()
+                      ? options.directory + "/" + kDefaultWatchFolder
+                      : std::filesystem::absolute(options.watchFolder, fsError).string();
+    error = PrepareWatchFolder(watchFolder, options.nodes);
+    if (!error.empty()) {
+      std::fprintf(stderr, "minibbs: --watch-dir: %s\n", error.c_str());
+      return kUsageStatus;
+    }
+  }
+
   int listener = Listen(options.listenHost, options.listenPort, error);
   if (listener < 0) {
     std::fprintf(stderr, "minibbs: cannot listen on %s:%u: %s\n", options.listenHost.c_str(),
@@ -128,9 +141,10 @@ int main(int argc, char** argv, char** envp) {
   host::StartLog(STDOUT_FILENO, false, "minibbs");
   SetLogWriter(host::WriteLogLine);
   static NodePool nodes(options.nodes);
-  static Board board{options, &nodes, PassedSettings(envp)};
+  static Board board{options, &nodes, PassedSettings(envp), watchFolder};
   Log("listening on " + options.listenHost + ":" + std::to_string(BoundPort(listener)) +
       ", nodes 1-" + std::to_string(options.nodes) + ", directory " + options.directory);
+  if (!watchFolder.empty()) Log("the sysop watches the nodes with: nodewatch " + watchFolder);
   for (;;) {
     int caller = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (caller < 0) {

@@ -49,6 +49,7 @@ const char kUsage[] =
     "usage: minibbs [--listen ADDR:PORT] [--nodes N] [--dir DIR] [--door PATH]\n"
     "               [--minutes M] [--fossil] [--paced] [--guests]\n"
     "               [--login-seconds S] [--charset auto|utf8|cp437]\n"
+    "               [--watch-dir DIR | --no-watch]\n"
     "Plays the BBS for telnet callers: each gets a free node, its drop file and\n"
     "configuration in DIR, and the door on COM1; back at the BBS after the door.\n"
     "  --listen ADDR:PORT  where callers connect (127.0.0.1:2323; port 0: any)\n"
@@ -62,7 +63,11 @@ const char kUsage[] =
     "  --login-seconds S   time from connecting to give a name (60), with --guests\n"
     "                      to send anything (10); a caller who has not is dropped\n"
     "  --charset C         the callers' terminals speak utf8 or cp437 (code page\n"
-    "                      437); auto asks each terminal before the name (auto)\n";
+    "                      437); auto asks each terminal before the name (auto)\n"
+    "  --watch-dir DIR     each node's door serves its screen and keyboard on\n"
+    "                      DIR/nodeN.sock for the sysop: nodewatch DIR (watch\n"
+    "                      in the BBS directory; made 0700, refused if open)\n"
+    "  --no-watch          no door serves its screen\n";
 
 int LoginSeconds(const Options& options) {
   if (options.loginSeconds) return *options.loginSeconds;
@@ -104,6 +109,13 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
         return "--charset wants auto, utf8 or cp437";
     } else if (arg == "--dir") {
       if (!value(options.directory)) return "--dir wants a directory";
+    } else if (arg == "--watch-dir") {
+      if (!value(options.watchFolder) || options.watchFolder.empty())
+        return "--watch-dir wants a folder";
+      options.watch = true;
+    } else if (arg == "--no-watch") {
+      options.watch = false;
+      options.watchFolder.clear();
     } else if (arg == "--door") {
       if (!value(options.door)) return "--door wants the door's path";
     } else {

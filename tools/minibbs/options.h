@@ -30,6 +30,10 @@ struct Options {
   int minutes = 30;                 // time limit of each call
   std::optional<int> loginSeconds;  // else kNameSeconds or kGuestSeconds
   Charset charset = Charset::kAuto;
+  // Every node's door serves its local screen and keyboard on a socket in
+  // this folder; "" is kDefaultWatchFolder in the BBS directory.
+  std::string watchFolder;
+  bool watch = true;  // --no-watch: no sockets
   bool help = false;
 };
 
