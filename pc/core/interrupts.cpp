@@ -95,19 +95,12 @@ void InstallVectorTable() {
   }
 }
 
-bool InterruptsEnabled() { return TheCpu().interruptFlag; }
-void DisableInterrupts() { TheCpu().interruptFlag = false; }
 void EnableInterrupts() { SetInterruptFlag(true); }
 void SetInterruptFlag(bool enabled) {
   CpuState& cpu = TheCpu();
   bool was = cpu.interruptFlag;
   cpu.interruptFlag = enabled;
   if (enabled && !was) DeliveryPoint();
-}
-bool InInterruptHandler() { return TheCpu().delivering; }
-bool InterruptsCanBeTaken() {
-  const CpuState& cpu = TheCpu();
-  return cpu.interruptFlag && !cpu.delivering;
 }
 
 FarPtr GetVector(uint8_t number) { return PeekFarPtr(0, uint16_t(number * kBytesPerVector)); }

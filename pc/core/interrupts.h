@@ -73,15 +73,18 @@ void InstallVectorTable();
 
 // The CPU's interrupt flag. Enabling is a delivery point: a pending IRQ is
 // taken at once.
-bool InterruptsEnabled();
-void DisableInterrupts();
+inline bool InterruptsEnabled() { return TheCpu().interruptFlag; }
+inline void DisableInterrupts() { TheCpu().interruptFlag = false; }
 void EnableInterrupts();
 void SetInterruptFlag(bool enabled);
 // True while a hardware interrupt's handler runs.
-bool InInterruptHandler();
+inline bool InInterruptHandler() { return TheCpu().delivering; }
 // A hardware interrupt would be taken now: the flag is set and no handler
 // runs (handlers do not nest here, so every one blocks all the others).
-bool InterruptsCanBeTaken();
+inline bool InterruptsCanBeTaken() {
+  const CpuState& cpu = TheCpu();
+  return cpu.interruptFlag && !cpu.delivering;
+}
 
 // "Save the flag, disable, restore the saved flag" for work that must not be
 // interrupted.

@@ -65,12 +65,8 @@ void TakeIntoService(Pic8259& p, int input) {
 void EndOfInterrupt(Pic8259& p, uint8_t ocw2) {
   int command = ocw2 >> kOcw2CommandShift;
   if (command == kOcw2NonSpecificEoi || command == kOcw2RotateNonSpecificEoi) {
-    for (int i = 0; i < kInputs; ++i) {
-      if (p.isr & Bit(i)) {
-        p.isr &= uint8_t(~Bit(i));
-        return;
-      }
-    }
+    // The highest priority in service, the lowest set bit, ends.
+    p.isr &= uint8_t(p.isr - 1);
   } else if (command == kOcw2SpecificEoi || command == kOcw2RotateSpecificEoi) {
     p.isr &= uint8_t(~Bit(ocw2 & kOcw2LevelMask));
   }
