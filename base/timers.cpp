@@ -84,6 +84,14 @@ int32_t ElapsedTicks(TickTimer timer) {
 
 int32_t ElapsedSeconds(TickTimer timer) { return TicksToSeconds(ElapsedTicks(timer)); }
 
+int32_t TicksUntilElapsedSeconds(TickTimer timer, int32_t seconds) {
+  constexpr int32_t kRoundingTicks = 9;  // as in TicksToSeconds
+  int32_t needed =
+      (seconds * kTickRateNumerator + kTickRateDenominator - 1) / kTickRateDenominator -
+      kRoundingTicks;
+  return std::max(needed - ElapsedTicks(timer), 0);
+}
+
 void DelayTicks(int32_t ticks) {
   if (ticks <= 0) return;
   TickTimer timer;

@@ -27,6 +27,10 @@ void SetTimerSeconds(TickTimer& timer, int32_t seconds);
 bool TimerExpired(TickTimer timer);
 int32_t ElapsedTicks(TickTimer timer);
 int32_t ElapsedSeconds(TickTimer timer);
+// Ticks still to go until ElapsedSeconds reaches the given seconds (0 once
+// it has): the first elapsed count that rounds to them is
+// seconds * 1675 / 92 rounded up, less the 9 ticks of the rounding.
+int32_t TicksUntilElapsedSeconds(TickTimer timer, int32_t seconds);
 
 // Waits for the given number of ticks, doing nothing else; interrupts keep
 // running meanwhile.

@@ -1,33 +1,141 @@
 #!/usr/bin/env bash
-# How little a program waiting for a key costs: runs vpcdemo headless,
-# waiting for a key that never comes, for a while (default 10 s), and
-# reports its CPU use and how often it woke up. Targets: under 0.5% of one
-# core, about 20 wake-ups a second at most.
+# What the door costs while it waits in its line editor and nobody types:
+# its CPU share and its wake-ups a second (voluntary context switches, from
+# /proc/PID/status; CPU from /proc/PID/schedstat), medians of repeated
+# windows of SECONDS each (well inside the 120 s before the inactivity
+# warning), for
+#  - the door run locally (headless, no caller);
+#  - the door serving a telnet caller who is connected and idle (loopback
+#    TCP, the socket passed open, as a BBS passes it);
+# beside the floor, measured the same way in the same run: a process that
+# waits in poll(2) on a socket with nothing to do.
+# Goal: at most 2 wake-ups a second and under 0.01 % of one core.
 #
-#   bench/idle_cpu.sh [BUILD_DIR] [SECONDS]
+#   bench/idle_cpu.sh [BUILD_DIR] [SECONDS] [RUNS]
 set -euo pipefail
-build=${1:-"$(dirname "$0")/../build"}
+build=$(realpath "${1:-"$(dirname "$0")/../build"}")
 seconds=${2:-10}
-demo="$build/tools/vpcdemo/vpcdemo"
-[ -x "$demo" ] || { echo "no $demo: build the vpcdemo target first" >&2; exit 1; }
+runs=${3:-5}
+door="$build/wall/glyphrack"
+[ -x "$door" ] || { echo "no $door: build the glyphrack target first" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
-VPC_SCREEN=none "$demo" </dev/null >/dev/null 2>&1 &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-sleep 1  # past start-up
+python3 - "$door" "$seconds" "$runs" "$work" <<'EOF'
+import os, select, socket, statistics, struct, subprocess, sys, time
 
-# /proc/PID/schedstat: nanoseconds on the CPU, nanoseconds waiting to run,
-# time slices run. A wake-up from poll is a voluntary context switch.
-cpu_ns() { awk '{print $1}' "/proc/$pid/schedstat"; }
-wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/status"; }
+DOOR, SECONDS, RUNS, WORK = sys.argv[1], float(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+FIELD_END = b"\x1b[1D" * 73  # the caller's line editor field drawn
+SETTLE_SECONDS = 1.0  # past the start, the wall shown
 
-c0=$(cpu_ns); w0=$(wakeups); s0=$(date +%s.%N)
-sleep "$seconds"
-c1=$(cpu_ns); w1=$(wakeups); s1=$(date +%s.%N)
 
-awk -v c="$((c1 - c0))" -v w="$((w1 - w0))" -v s0="$s0" -v s1="$s1" '
-  BEGIN {
-    elapsed = s1 - s0
-    printf "idle for %.1f s: CPU %.3f%% of one core (target < 0.5%%), %.1f wake-ups/s (target <= 20)\n",
-           elapsed, 100 * c / 1e9 / elapsed, w / elapsed
-  }'
+def clean_env(**settings):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("VPC_") and k != "PCEXPRESS"}
+    env.update(settings)
+    return env
+
+
+def sample(pid):
+    with open(f"/proc/{pid}/schedstat") as f:
+        cpu_ns = int(f.read().split()[0])
+    with open(f"/proc/{pid}/status") as f:
+        switches = next(int(l.split()[1]) for l in f if l.startswith("voluntary_ctxt_switches"))
+    return cpu_ns, switches, time.monotonic()
+
+
+def measure(pid):
+    """CPU share in % of one core and wake-ups a second over one window."""
+    c0, w0, t0 = sample(pid)
+    time.sleep(SECONDS)
+    c1, w1, t1 = sample(pid)
+    return 100 * (c1 - c0) / 1e9 / (t1 - t0), (w1 - w0) / (t1 - t0)
+
+
+def write_node_files(folder):
+    drop = bytearray(1704)
+    name = b"Bench Caller"
+    drop[0] = len(name)
+    drop[1:1 + len(name)] = name
+    drop[1306] = 1  # COM1
+    drop[1317:1319] = struct.pack("<h", 30)  # minutes left
+    drop[1319] = 1  # ANSI
+    with open(os.path.join(folder, "PCEDOOR.DA1"), "wb") as f:
+        f.write(drop)
+    with open(os.path.join(folder, "EXPRESS.CF1"), "wb") as f:
+        f.write(bytes(15211))
+
+
+def local_door():
+    folder = os.path.join(WORK, "local")
+    os.makedirs(folder, exist_ok=True)
+    child = subprocess.Popen([DOOR], env=clean_env(VPC_SCREEN="none"), cwd=folder,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    time.sleep(SETTLE_SECONDS)
+    try:
+        return measure(child.pid)
+    finally:
+        child.kill()
+        child.wait()
+
+
+def telnet_door():
+    folder = os.path.join(WORK, "node")
+    os.makedirs(folder, exist_ok=True)
+    write_node_files(folder)
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    caller = socket.create_connection(listener.getsockname())
+    door_end, _ = listener.accept()
+    listener.close()
+    fd = door_end.fileno()
+    env = clean_env(PCEXPRESS=folder, VPC_COM1=f"fd:{fd}", VPC_SCREEN="none")
+    child = subprocess.Popen([DOOR, "-N1"], env=env, cwd=folder, pass_fds=(fd,),
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    door_end.close()
+    seen, until = b"", time.monotonic() + 10
+    while FIELD_END not in seen and time.monotonic() < until:
+        if select.select([caller], [], [], 0.5)[0]:
+            seen += caller.recv(65536)
+    if FIELD_END not in seen:
+        sys.exit("the telnet caller never got the line editor")
+    time.sleep(SETTLE_SECONDS)
+    try:
+        return measure(child.pid)
+    finally:
+        caller.close()
+        child.kill()
+        child.wait()
+
+
+def floor():
+    a, b = socket.socketpair()
+    child = subprocess.Popen(
+        [sys.executable, "-c",
+         "import select; p = select.poll(); p.register(3, select.POLLIN); p.poll()"],
+        pass_fds=(b.fileno(),), stdin=subprocess.DEVNULL)
+    time.sleep(SETTLE_SECONDS)
+    try:
+        return measure(child.pid)
+    finally:
+        child.kill()
+        child.wait()
+        a.close()
+        b.close()
+
+
+def medians(fn):
+    results = [fn() for _ in range(RUNS)]
+    return statistics.median(r[0] for r in results), statistics.median(r[1] for r in results)
+
+
+base_cpu, base_wake = medians(floor)
+print(f"medians of {RUNS} windows of {SECONDS:.0f} s; floor (a process blocked in poll): "
+      f"CPU {base_cpu:.5f}% of one core, {base_wake:.2f} wake-ups/s")
+for name, fn in (("the door locally, in its line editor", local_door),
+                 ("the door with an idle telnet caller, in its line editor", telnet_door)):
+    cpu, wake = medians(fn)
+    print(f"{name}: CPU {cpu:.5f}% of one core (goal < 0.01%), {wake:.2f} wake-ups/s (goal <= 2)")
+EOF

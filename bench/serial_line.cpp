@@ -4,7 +4,8 @@
 //
 //   transmit: bytes per second from TransmitChar to the TCP peer, paced at
 //             115200 bps (the line's 11,520 bytes/s; vs_line is the ratio)
-//             and unpaced;
+//             and unpaced, and the bytes sent per wake-up of the machine's
+//             thread (its context switches);
 //   echo:     one byte from the peer to the program and back; the median of
 //             many round trips;
 //   idle:     CPU of a program waiting on an open port with a caller who
@@ -97,14 +98,28 @@ struct Line {
     if (peerFd >= 0) close(peerFd);
     peerFd = -1;
   }
-  // The program's loop: its work, then the time slice given away.
+  // The program's loop: its work, then the time slice given away, as the
+  // door's waits give it.
   void RunUntil(const std::atomic<bool>& done, const std::function<void()>& work) {
     while (!done.load()) {
       work();
-      pc::MachineIdle(kNsPerMs);
+      pc::MachineIdle();
     }
   }
 };
+
+// Context switches of this thread so far, from /proc/thread-self/status: a
+// wake-up from poll is a voluntary one.
+int64_t ThreadWakeUps() {
+  std::ifstream in("/proc/thread-self/status");
+  int64_t total = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("voluntary_ctxt_switches") ||
+        line.starts_with("nonvoluntary_ctxt_switches"))
+      total += std::stoll(line.substr(line.find(':') + 1));
+  }
+  return total;
+}
 
 void Transmit(benchmark::State& state, bool paced, size_t bytes) {
   Line line;
@@ -126,6 +141,7 @@ void Transmit(benchmark::State& state, bool paced, size_t bytes) {
       done = true;
     });
     int64_t startNs = NowNs();
+    int64_t wakeUps0 = ThreadWakeUps();
     size_t queued = 0;
     line.RunUntil(done, [&] {
       while (queued < bytes && PortDriver.TransmitReady(*line.port)) {
@@ -137,6 +153,8 @@ void Transmit(benchmark::State& state, bool paced, size_t bytes) {
     double seconds = double(lastNs.load() - startNs) / kNsPerSecond;
     state.SetIterationTime(seconds);
     state.counters["bytes_per_s"] = double(bytes) / seconds;
+    state.counters["bytes_per_wakeup"] =
+        double(bytes) / double(std::max<int64_t>(ThreadWakeUps() - wakeUps0, 1));
     if (paced) state.counters["vs_line"] = double(bytes) / seconds / kLineBytesPerSecond;
   }
   line.Close();

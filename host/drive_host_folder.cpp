@@ -1,6 +1,5 @@
 #include "host/drive_host_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
@@ -15,8 +14,10 @@
 
 #include "host/drive_host_errors.h"
 #include "host/drive_host_file.h"
+#include "host/drive_host_listing.h"
 #include "host/drive_host_replace.h"
 #include "host/drive_host_share.h"
+#include "host/remote_file_systems.h"
 
 namespace host {
 
@@ -31,11 +32,6 @@ using pc::kErrNone;
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr mode_t kPermissionBits = 07777;
 constexpr mode_t kNewFolderMode = 0777;  // narrowed by the host's umask
-
-// File systems of another machine, as statfs names them: NFS, SMB, CIFS,
-// SMB2, NCP, AFS, 9P.
-constexpr long kRemoteFileSystems[] = {0x6969, 0x517B,     0xFF534D42, 0xFE534D42,
-                                       0x564C, 0x5346414F, 0x01021997};
 
 // The folder's real name, so that a working directory reached through a
 // link is still found inside its drive.
@@ -84,15 +80,7 @@ class HostFolderDrive : public pc::DosDrive {
   }
 
   std::vector<std::string> ListFolder(const DrivePath& folder) override {
-    std::vector<std::string> names;
-    DIR* dir = opendir(HostPath(folder).c_str());
-    if (!dir) return names;
-    while (dirent* entry = readdir(dir)) {
-      std::string_view name = entry->d_name;
-      if (name != "." && name != "..") names.emplace_back(name);
-    }
-    closedir(dir);
-    return names;
+    return listings_.List(HostPath(folder));
   }
 
   // The file's owner may not write it, or the host will not let us.
@@ -161,8 +149,7 @@ class HostFolderDrive : public pc::DosDrive {
   bool Remote() override {
     struct statfs fs;
     if (statfs(root_.c_str(), &fs) != 0) return false;
-    return std::find(std::begin(kRemoteFileSystems), std::end(kRemoteFileSystems),
-                     long(fs.f_type)) != std::end(kRemoteFileSystems);
+    return IsRemoteFileSystem(long(fs.f_type));
   }
 
   bool FindHostFolder(const std::string& hostPath, DrivePath* folder) override {
@@ -196,6 +183,7 @@ class HostFolderDrive : public pc::DosDrive {
   }
 
   std::string root_;
+  FolderListings listings_;
 };
 
 }  // namespace

@@ -75,6 +75,8 @@ FdSerialLine::FdSerialLine(int readFd, int writeFd, bool owned, bool isTty, Call
 }
 
 FdSerialLine::~FdSerialLine() {
+  // What waits for its time goes now, as far as the descriptor takes it.
+  if (hold_.Held()) Flush(true);
   UnregisterFd(readFd_);
   if (writeFd_ != readFd_) UnregisterFd(writeFd_);
   if (hasSavedTermios_) tcsetattr(readFd_, TCSANOW, &savedTermios_);
@@ -141,11 +143,17 @@ bool FdSerialLine::TakeByte(uint8_t byte) {
     AppendCp437AsUtf8(&byte, 1, toSend_);
   else
     toSend_.push_back(char(byte));
+  hold_.NoteTaken();
   Flush();
   return true;
 }
 
-void FdSerialLine::Flush() {
+void FdSerialLine::Flush(bool force) {
+  if (force) hold_.Release();
+  if (hold_.Held()) {
+    UpdateRegistration();
+    return;
+  }
   while (!toSend_.empty()) {
     ssize_t n = write(writeFd_, toSend_.data(), toSend_.size());
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
@@ -197,7 +205,7 @@ void FdSerialLine::Deliver() {
 void FdSerialLine::UpdateRegistration() {
   if (!port_) return;
   short wantRead = (received_.empty() && !ended_) ? POLLIN : 0;
-  short wantWrite = toSend_.empty() ? 0 : POLLOUT;
+  short wantWrite = toSend_.empty() || hold_.Held() ? 0 : POLLOUT;
   if (wantRead == readRegistered_ && wantWrite == writeRegistered_) return;
   readRegistered_ = wantRead;
   writeRegistered_ = wantWrite;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/caller_charset.h"
+#include "host/line_hold.h"
 #include "pc/serial/serial_line.h"
 
 namespace host {
@@ -50,7 +51,9 @@ class FdSerialLine : public pc::SerialLine {
 
  private:
   void Deliver();
-  void Flush();
+  // Writes what is waiting, once its time has come (see hold_); force:
+  // now, whatever its time (the line goes away).
+  void Flush(bool force = false);
   void UpdateRegistration();
   void FollowSpeed();
   pc::ModemInputs ReadModemLines() const;
@@ -70,6 +73,7 @@ class FdSerialLine : public pc::SerialLine {
   bool portWaiting_ = false;
   short readRegistered_ = 0;
   short writeRegistered_ = 0;
+  LineHold hold_{[this] { Flush(); }};
 };
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "host/poller.h"
@@ -29,7 +30,7 @@ SocketLine::SocketLine(int fd, bool telnet, CallerCharset charset)
 
 SocketLine::~SocketLine() {
   if (fd_ >= 0) {
-    Flush();  // what the program said last, as far as the socket takes it
+    Flush(true);  // what the program said last, as far as the socket takes it
     UnregisterFd(fd_);
     close(fd_);
   }
@@ -41,7 +42,7 @@ void SocketLine::Attach(pc::NetworkPeer* modem) {
   if (telnet_ && !opened_) {
     opened_ = true;
     TelnetOpen(telnetState_, toSend_);
-    Flush();
+    Flush(true);
   }
   UpdateRegistration();
 }
@@ -77,6 +78,7 @@ size_t SocketLine::Send(const uint8_t* data, size_t size) {
     toSend_.append(reinterpret_cast<const char*>(data), taken);
   }
   if (taken < size) modemWaiting_ = true;
+  if (taken > 0) hold_.NoteTaken();
   // One send per byte would cost a system call per character: the bytes
   // gather until the next wait of the machine (poll finds the socket
   // writable at once) or until a batch is full. A broken connection is
@@ -128,7 +130,12 @@ void SocketLine::Deliver() {
   UpdateRegistration();
 }
 
-void SocketLine::Flush() {
+void SocketLine::Flush(bool force) {
+  if (force) hold_.Release();
+  if (hold_.Held()) {
+    UpdateRegistration();
+    return;
+  }
   while (fd_ >= 0 && !toSend_.empty()) {
     ssize_t n = send(fd_, toSend_.data(), toSend_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == ENOTSOCK) n = write(fd_, toSend_.data(), toSend_.size());
@@ -144,7 +151,7 @@ void SocketLine::Flush() {
 
 void SocketLine::Close(bool byRemote) {
   if (fd_ < 0) return;
-  if (!byRemote) Flush();  // what was said before the hang-up still goes
+  if (!byRemote) Flush(true);  // what was said before the hang-up still goes
   UnregisterFd(fd_);
   // A hang-up ends the call for every holder of the connection: a BBS that
   // handed its caller's socket down keeps a descriptor of its own.
@@ -163,7 +170,7 @@ void SocketLine::UpdateRegistration() {
   // wanted: not watched at all, so a closed peer does not wake every poll.
   short want = 0;
   if (received_.empty() && !remoteClosed_) want |= POLLIN;
-  if (!toSend_.empty()) want |= POLLOUT;
+  if (!toSend_.empty() && !hold_.Held()) want |= POLLOUT;
   if (want == registered_) return;
   registered_ = want;
   if (want == 0)

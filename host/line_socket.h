@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/caller_charset.h"
+#include "host/line_hold.h"
 #include "host/telnet_codec.h"
 #include "pc/serial/network_line.h"
 
@@ -47,7 +48,9 @@ class SocketLine : public pc::NetworkLine {
  private:
   void ReadSome();
   void Deliver();
-  void Flush();
+  // Writes what is waiting, once its time has come (see hold_); force:
+  // now, whatever its time (the line goes away).
+  void Flush(bool force = false);
   void Close(bool byRemote);
   void UpdateRegistration();
 
@@ -62,6 +65,7 @@ class SocketLine : public pc::NetworkLine {
   bool modemWaiting_ = false;
   bool remoteClosed_ = false;  // end of stream seen; ends once received_ is delivered
   short registered_ = 0;
+  LineHold hold_{[this] { Flush(); }};
 };
 
 }  // namespace host

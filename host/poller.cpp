@@ -33,6 +33,7 @@ struct Watch {
 };
 
 struct HostTimer {
+  int number;
   std::function<int64_t()> deadline;
   std::function<void()> onDue;
 };
@@ -47,6 +48,9 @@ PollerState& State() {
   static PollerState state;
   return state;
 }
+
+// Timer numbers are never used twice, also across ClearPoller.
+int g_nextTimer = 1;
 
 }  // namespace
 
@@ -74,15 +78,24 @@ void UnregisterFd(int fd) {
 
 void AddBeforeWait(std::function<void()> work) { State().beforeWait.push_back(std::move(work)); }
 
-void AddHostTimer(std::function<int64_t()> deadline, std::function<void()> onDue) {
-  State().timers.push_back(HostTimer{std::move(deadline), std::move(onDue)});
+int AddHostTimer(std::function<int64_t()> deadline, std::function<void()> onDue) {
+  int number = g_nextTimer++;
+  State().timers.push_back(HostTimer{number, std::move(deadline), std::move(onDue)});
+  return number;
+}
+
+void RemoveHostTimer(int timer) {
+  auto& t = State().timers;
+  t.erase(
+      std::remove_if(t.begin(), t.end(), [timer](const HostTimer& x) { return x.number == timer; }),
+      t.end());
 }
 
 void ClearPoller() { State() = PollerState{}; }
 
 Poller::Poller() { prctl(PR_SET_TIMERSLACK, kTimerSlackNs, 0, 0, 0); }
 
-void WaitForHostEvents(int64_t timeoutNs) {
+bool WaitForHostEvents(int64_t timeoutNs) {
   PollerState& s = State();
   for (size_t i = 0; i < s.beforeWait.size(); ++i) s.beforeWait[i]();
   int64_t now = HostNowNs();
@@ -107,11 +120,17 @@ void WaitForHostEvents(int64_t timeoutNs) {
     if (p.revents & POLLNVAL) UnregisterFd(p.fd);
     callback(p.revents);
   }
+  bool arrived = ready > 0;
   now = HostNowNs();
   for (size_t i = 0; i < s.timers.size(); ++i) {
     int64_t at = s.timers[i].deadline();
-    if (at != kNoHostDeadline && at <= now) s.timers[i].onDue();
+    if (at == kNoHostDeadline || at > now) continue;
+    // Copy: the work may add or remove timers.
+    std::function<void()> onDue = s.timers[i].onDue;
+    onDue();
+    arrived = true;
   }
+  return arrived;
 }
 
 }  // namespace host

@@ -24,7 +24,9 @@ void AddBeforeWait(std::function<void()> work);
 // A timer on the host's steady clock: `deadline` says when (or
 // kNoHostDeadline), the wait ends by then, and `onDue` runs once it passed.
 constexpr int64_t kNoHostDeadline = INT64_MAX;
-void AddHostTimer(std::function<int64_t()> deadline, std::function<void()> onDue);
+// Returns the timer's number, for RemoveHostTimer.
+int AddHostTimer(std::function<int64_t()> deadline, std::function<void()> onDue);
+void RemoveHostTimer(int timer);
 // Drops every registration (the end of the program, tests).
 void ClearPoller();
 
@@ -38,15 +40,20 @@ int64_t HostCoarseNowNs();
 // One wait: before-wait work, then poll until a descriptor is ready, the
 // timeout (host nanoseconds) or the earliest timer; callbacks run for every
 // ready descriptor, then the timers that are due. A signal ends the wait
-// early. A descriptor poll finds invalid (closed) is dropped.
-void WaitForHostEvents(int64_t timeoutNs);
+// early. A descriptor poll finds invalid (closed) is dropped. True when a
+// descriptor was ready or a timer ran.
+bool WaitForHostEvents(int64_t timeoutNs);
 
 // The machine's view of it.
 class Poller : public pc::HostBridge {
  public:
   // Asks the kernel to end waits on time (see poller.cpp).
   Poller();
-  void WaitForEvents(int64_t timeoutNs) override { WaitForHostEvents(timeoutNs); }
+  // What a descriptor or timer brought may have gone into a device without
+  // an interrupt: the machine hears of it.
+  void WaitForEvents(int64_t timeoutNs) override {
+    if (WaitForHostEvents(timeoutNs)) pc::NoteArrival();
+  }
 };
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "doorkit/input/key_wait.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/timers.h"
@@ -78,6 +79,19 @@ void WatchTimeLimit() {
   }
 }
 
+// Ticks until the first thing the wait watches by the clock falls due: the
+// inactivity warning (until given), the time-out, the time limit's next
+// minute. Carrier and keys come as they come.
+int32_t TicksToNextWatch() {
+  const TickTimer& timer = DoorSession.inactivityTimer;
+  int32_t ticks = TicksUntilElapsedSeconds(timer, kInactivityTimeoutSeconds);
+  if (!DoorSession.inactivityWarned) {
+    ticks = std::min(ticks, TicksUntilElapsedSeconds(timer, kInactivityWarningSeconds));
+  }
+  if (DoorSession.timeLimitActive) ticks = std::min(ticks, TicksToNextMinute());
+  return ticks;
+}
+
 }  // namespace
 
 uint8_t WaitKey() {
@@ -106,7 +120,7 @@ uint8_t WaitKey() {
       // A round that read something has work to do, also when what it read
       // is ignored like no key (a caller's NUL): the slice is given away
       // only by rounds that found nothing, so ignoring a byte costs no wait.
-      if (!gotByte) ReleaseTimeSlice();
+      if (!gotByte) ReleaseTimeSliceFor(TicksToNextWatch());
       if (ElapsedSeconds(DoorSession.inactivityTimer) >= kInactivityWarningSeconds &&
           !DoorSession.inactivityWarned) {
         DoorSession.inactivityWarned = true;

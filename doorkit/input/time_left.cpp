@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/timers.h"
 #include "doorkit/session.h"
 #include "pc/core/interrupts.h"
 #include "pc/util/calendar.h"
@@ -13,6 +14,8 @@ constexpr uint8_t kDosGetDate = 0x2A;
 constexpr uint8_t kDosGetTime = 0x2C;
 constexpr int64_t kMinutesPerHour = 60;
 constexpr int64_t kMinutesPerDay = 24 * kMinutesPerHour;
+constexpr int32_t kHundredthsPerMinute = 6000;
+constexpr int32_t kHundredthsPerSecond = 100;
 
 struct DosDate {
   uint16_t year = 0;
@@ -80,4 +83,14 @@ int16_t TimeLeft() {
       std::clamp<int64_t>(DoorSession.timeLimit - minutesGone, std::numeric_limits<int16_t>::min(),
                           std::numeric_limits<int16_t>::max());
   return static_cast<int16_t>(left);
+}
+
+int32_t TicksToNextMinute() {
+  pc::Regs regs;
+  regs.set_ah(kDosGetTime);
+  pc::MsDos(regs);
+  int32_t left = kHundredthsPerMinute - regs.dh() * kHundredthsPerSecond - regs.dl();
+  // Ticks per hundredth: 1675 / 9200, rounded up.
+  int32_t perHundredths = kTickRateDenominator * kHundredthsPerSecond;
+  return (left * kTickRateNumerator + perHundredths - 1) / perHundredths + 1;
 }

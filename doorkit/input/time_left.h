@@ -8,3 +8,6 @@ void NoteStartTime();
 // Minutes left of the call: the limit less the whole minutes of the clock
 // since the start, across any number of midnights.
 int16_t TimeLeft();
+// Ticks until the clock's next whole minute, when TimeLeft can next change
+// (one more than the ticks the time spans, for the phase of the tick now).
+int32_t TicksToNextMinute();

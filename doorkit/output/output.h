@@ -33,6 +33,9 @@ void WaitForTransmitRoom();
 void SendByte(uint8_t b);
 // Gives the rest of the time slice to a multitasker.
 void ReleaseTimeSlice();
+// The same, telling the machine that nothing the caller times falls due
+// for the given ticks: the wait may last that long unless something comes.
+void ReleaseTimeSliceFor(int32_t ticks);
 // Drops local type-ahead and, in remote mode, everything received.
 void FlushInput();
 // In remote mode, drops output not yet transmitted.

@@ -15,12 +15,54 @@ namespace {
 constexpr uint32_t kTickDivisor = 65536;  // channel 0 at its full count
 constexpr uint32_t kBiosDataStart = Linear(kBiosDataSegment, 0);
 constexpr uint32_t kBiosDataSize = 0x100;
+constexpr uint32_t kTickCountStart = Linear(kBiosDataSegment, kBdaTickCount);
+constexpr uint32_t kTickCountSize = 4;
+constexpr int kTimerIrq = 0;
+constexpr uint8_t kTimerVector = 0x08;
+constexpr uint8_t kUserTickVector = 0x1C;
+constexpr uint8_t kNonSpecificEoi = 0x20;
+// Where the first edge falls after the program's first look at the count:
+// soon enough that a wait for it costs nothing, late enough that the look
+// itself still sees the tick before it.
+constexpr int64_t kFirstEdgeLeadNs = 100'000;
+
+// A tick of a local day.
+struct TickPosition {
+  int64_t day = 0;
+  uint32_t tick = 0;
+};
 
 struct BiosTickState : MachinePart {
   int64_t lastTickDay = 0;  // local day of the last sync, for the midnight flag
+  bool phasePlaced = false;
+  // The two vectors as the BIOS set them: while they stay so, no tick
+  // interrupt is raised.
+  FarPtr timerHandler;
+  FarPtr userTickHandler;
+  IrqLine timerLine{kTimerIrq};
+  EventId tickEvent = 0;  // the next edge's interrupt, while one is wanted
+  TickPosition nextEdge;
 };
 
 int64_t TimeOfDayNs(int64_t localNs) { return localNs - LocalDayOf(localNs) * kNsPerDay; }
+
+TickPosition TickAt(int64_t localNs) {
+  int64_t day = LocalDayOf(localNs);
+  return TickPosition{day, TicksForTimeOfDay(localNs - day * kNsPerDay)};
+}
+
+TickPosition Advanced(TickPosition p, uint32_t ticks) {
+  uint64_t tick = uint64_t(p.tick) + ticks;
+  p.day += int64_t(tick / kTicksPerDay);
+  p.tick = uint32_t(tick % kTicksPerDay);
+  return p;
+}
+
+// The local time a tick starts at: the first nanosecond that counts it.
+int64_t TickStartLocalNs(TickPosition p) {
+  __int128 start = (__int128(p.tick) * kTickDivisor * kNsPerSecond + kPitHz - 1) / kPitHz;
+  return p.day * kNsPerDay + int64_t(start);
+}
 
 void WriteTickCount(uint32_t ticks) {
   SetBdaWord(kBdaTickCount, uint16_t(ticks & 0xFFFF));
@@ -34,6 +76,65 @@ void BeforeDataAreaRead(MemoryRead kind) {
   if (kind == MemoryRead::kTyped) NotePoll();
 }
 
+// The program's first look at the count places the tick's phase (real clock
+// only): the local time moves on by less than a tick, so that the next edge
+// comes kFirstEdgeLeadNs after the look.
+void BeforeTickCountRead(MemoryRead) {
+  BiosTickState* state = FindMachinePart<BiosTickState>();
+  if (!state || state->phasePlaced) return;
+  state->phasePlaced = true;
+  if (ClockIsManual()) return;
+  int64_t local = LocalTimeNs();
+  int64_t toEdge = TickStartLocalNs(Advanced(TickAt(local), 1)) - local;
+  if (toEdge > kFirstEdgeLeadNs) MoveLocalTimeOn(toEdge - kFirstEdgeLeadNs);
+}
+
+bool TickVectorsTaken(const BiosTickState& state) {
+  return GetVector(kTimerVector) != state.timerHandler ||
+         GetVector(kUserTickVector) != state.userTickHandler;
+}
+
+void RaiseTickInterrupt();
+
+void ScheduleTickInterrupt(BiosTickState& state) {
+  state.tickEvent =
+      ScheduleAt(MachineNsAtLocal(TickStartLocalNs(state.nextEdge)), RaiseTickInterrupt);
+}
+
+// A tick edge while someone holds a vector: the timer's output rises, and
+// the next edge is set from this one, so that no tick is skipped however
+// late the host came back.
+void RaiseTickInterrupt() {
+  BiosTickState& state = MachinePartOf<BiosTickState>();
+  state.tickEvent = 0;
+  state.timerLine.Set(false);
+  if (!TickVectorsTaken(state)) return;
+  state.nextEdge = Advanced(state.nextEdge, 1);
+  ScheduleTickInterrupt(state);
+  state.timerLine.Set(true);
+}
+
+// At every idle point: a vector taken since the last one starts the ticks.
+void KeepTickInterrupts() {
+  BiosTickState& state = MachinePartOf<BiosTickState>();
+  if (state.tickEvent != 0 || !TickVectorsTaken(state)) return;
+  state.nextEdge = Advanced(TickAt(LocalTimeNs()), 1);
+  ScheduleTickInterrupt(state);
+}
+
+// Int 08h: the count brought up to date, the user's tick (int 1Ch), the
+// end of the interrupt.
+void TimerInterrupt(Regs&) {
+  SyncBiosTick();
+  Regs user;
+  CallInterrupt(kUserTickVector, user);
+  OutPort(kPicMasterCommand, kNonSpecificEoi);
+}
+
+// Where the idle point ends for the tick: on its next edge, unless the
+// program gave its own deadline.
+int64_t TickDeadline() { return TheIdle().programDeadlineGiven ? kNoDeadline : NextTickEdgeNs(); }
+
 }  // namespace
 
 uint32_t TicksForTimeOfDay(int64_t nsSinceMidnight) {
@@ -44,17 +145,11 @@ uint32_t TicksForTimeOfDay(int64_t nsSinceMidnight) {
   return uint32_t(t);
 }
 
-int64_t NextTickEdgeNs() {
-  int64_t tod = TimeOfDayNs(LocalTimeNs());
-  uint32_t tick = TicksForTimeOfDay(tod);
-  int64_t edge;
-  if (tick + 1 >= kTicksPerDay) {
-    edge = kNsPerDay;
-  } else {
-    __int128 e = (__int128(tick + 1) * kTickDivisor * kNsPerSecond + kPitHz - 1) / kPitHz;
-    edge = int64_t(e);
-  }
-  return MachineNowNs() + (edge - tod);
+int64_t NextTickEdgeNs() { return TickEdgeAfterNs(1); }
+
+int64_t TickEdgeAfterNs(uint32_t ticks) {
+  if (ticks == 0) return MachineNowNs();
+  return MachineNsAtLocal(TickStartLocalNs(Advanced(TickAt(LocalTimeNs()), ticks)));
 }
 
 void SyncBiosTick() {
@@ -70,13 +165,19 @@ void SyncBiosTick() {
 }
 
 void InstallBiosTick() {
-  auto state = std::make_unique<BiosTickState>();
+  auto owned = std::make_unique<BiosTickState>();
   int64_t local = LocalTimeNs();
-  state->lastTickDay = LocalDayOf(local);
-  InstallMachinePart(std::move(state));
+  owned->lastTickDay = LocalDayOf(local);
+  BiosTickState& state = InstallMachinePart(std::move(owned));
   WriteTickCount(TicksForTimeOfDay(TimeOfDayNs(local)));
+  // The phase is placed before the count is brought up to date for the look.
+  WatchReads(kTickCountStart, kTickCountSize, BeforeTickCountRead);
   WatchReads(kBiosDataStart, kBiosDataSize, BeforeDataAreaRead);
-  AddIdleDeadline(NextTickEdgeNs);
+  AddIdleDeadline(TickDeadline);
+  SetVector(kTimerVector, AllocateNativeStub(TimerInterrupt, "timer tick"));
+  state.timerHandler = GetVector(kTimerVector);
+  state.userTickHandler = GetVector(kUserTickVector);
+  AddIdleHook(KeepTickInterrupts);
 }
 
 }  // namespace pc

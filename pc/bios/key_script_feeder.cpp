@@ -4,6 +4,7 @@
 
 #include "pc/bios/key_script.h"
 #include "pc/bios/keyboard.h"
+#include "pc/core/idle.h"
 #include "pc/core/machine.h"
 #include "pc/core/scheduler.h"
 
@@ -58,6 +59,9 @@ bool FeedKeyScript() {
   }
   if (s->next >= s->steps.size()) return false;
   KeyboardInterrupt(s->steps[s->next++].stroke);
+  // Typed at the idle point, not by an interrupt: the wait about to begin
+  // must not sleep past it.
+  NoteArrival();
   return true;
 }
 

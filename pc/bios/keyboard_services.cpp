@@ -3,6 +3,7 @@
 #include "pc/bios/key_script.h"
 #include "pc/bios/keyboard.h"
 #include "pc/bios/keyboard_state.h"
+#include "pc/core/clock.h"
 #include "pc/core/idle.h"
 #include "pc/core/interrupts.h"
 
@@ -34,6 +35,10 @@ uint16_t AsOldKeyboard(uint16_t word) {
   return word;
 }
 
+// One idle wait of a program blocked on the keyboard, at most (it simply
+// waits again): an hour of machine time.
+constexpr int64_t kLongestKeyWaitNs = 3600 * kNsPerSecond;
+
 // The program waits on an empty buffer: the shift keys are let go, the key
 // script may type its next key.
 void WaitingOnEmptyBuffer() {
@@ -47,7 +52,9 @@ uint16_t ReadKey() {
   while (!TakeKeyWord(&word, &held)) {
     WaitingOnEmptyBuffer();
     if (!KeyBufferEmpty()) continue;
-    MachineIdle();
+    // Waiting in here, the program cannot look at the tick: the wait ends
+    // at a key, a device event or a deadline source, not on tick edges.
+    MachineIdleToDeadline(MachineNowNs() + kLongestKeyWaitNs);
   }
   ShowHeldKeys(held);
   return word;

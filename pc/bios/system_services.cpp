@@ -1,12 +1,14 @@
-// Int 15h (system services: the time-slice release, the timed wait and the
-// configuration), int 2Fh (the multiplex interrupt's idle call) and int 29h
-// (fast console output, teletype until a console takes it), the model byte
-// and the system configuration table.
+// Int 11h and 12h (the equipment word and the conventional memory size, as
+// the data area holds them), int 15h (system services: the time-slice
+// release, the timed wait and the configuration), int 2Fh (the multiplex interrupt's idle call) and
+// int 29h (fast console output, teletype until a console takes it), the model byte and the system
+// configuration table.
 #include <array>
 
 #include "pc/bios/bios.h"
 #include "pc/bios/bios_data.h"
 #include "pc/bios/bios_parts.h"
+#include "pc/bios/bios_tick.h"
 #include "pc/bios/video.h"
 #include "pc/core/clock.h"
 #include "pc/core/idle.h"
@@ -17,6 +19,8 @@ namespace pc {
 
 namespace {
 
+constexpr uint8_t kInterruptEquipment = 0x11;
+constexpr uint8_t kInterruptMemorySize = 0x12;
 constexpr uint8_t kInterruptSystem = 0x15;
 constexpr uint8_t kInterruptFastOutput = 0x29;
 constexpr uint8_t kInterruptMultiplex = 0x2F;
@@ -27,6 +31,9 @@ constexpr uint8_t kGetConfiguration = 0xC0;     // int 15h AH
 constexpr uint8_t kUnsupported = 0x86;          // int 15h AH on failure
 constexpr uint16_t kIdleCall = 0x1680;          // int 2Fh AX
 constexpr uint8_t kIdleCallSupported = 0x00;
+// Either release, with BX = 544Bh ("TK"): CX holds the ticks until the
+// program must run again (pc/dos/README.md, the idle calls' deadline).
+constexpr uint16_t kIdleDeadlineMark = 0x544B;
 
 // Length word, model, submodel, BIOS revision, then five feature bytes:
 // cascaded 8259s and a real-time clock. The keyboard interrupt here does not
@@ -63,10 +70,20 @@ void WaitMicroseconds(Regs& r) {
   r.set_carry(false);
 }
 
+// The time-slice release of either interrupt: until the next tick edge, or
+// with the program's deadline until then, however many ticks away.
+void GiveTimeSliceAway(const Regs& r) {
+  EnableInterruptsForWait();
+  if (r.bx == kIdleDeadlineMark) {
+    MachineIdleToDeadline(TickEdgeAfterNs(r.cx));
+  } else {
+    MachineIdle();
+  }
+}
+
 void SystemServices(Regs& r) {
   if (r.ax == kReleaseTimeSlice) {
-    EnableInterruptsForWait();
-    MachineIdle();
+    GiveTimeSliceAway(r);
     return;
   }
   if (r.ah() == kWaitMicroseconds) {
@@ -86,13 +103,16 @@ void SystemServices(Regs& r) {
 
 void Multiplex(Regs& r) {
   if (r.ax == kIdleCall) {
-    EnableInterruptsForWait();
-    MachineIdle();
+    GiveTimeSliceAway(r);
     r.set_al(kIdleCallSupported);
   }
 }
 
 void FastOutput(Regs& r) { TeletypeChar(r.al()); }
+
+// A program reads these from the data area, where it may have changed them.
+void Equipment(Regs& r) { r.ax = BdaWord(kBdaEquipment); }
+void MemorySize(Regs& r) { r.ax = BdaWord(kBdaMemorySizeKb); }
 
 }  // namespace
 
@@ -106,6 +126,8 @@ void InstallSystemServices() {
              uint16_t(BdaWord(kBdaEquipment) | kEquipmentFloppy | serial << kEquipmentSerialShift));
   SetBdaWord(kBdaMemorySizeKb, kConventionalKb);
   SetBdaByte(kBdaKeyboardStatus, kKeyboardEnhanced);
+  SetVector(kInterruptEquipment, AllocateNativeStub(Equipment, "equipment"));
+  SetVector(kInterruptMemorySize, AllocateNativeStub(MemorySize, "memory size"));
   SetVector(kInterruptSystem, AllocateNativeStub(SystemServices, "system services"));
   SetVector(kInterruptMultiplex, AllocateNativeStub(Multiplex, "multiplex"));
   SetVector(kInterruptFastOutput, AllocateNativeStub(FastOutput, "fast console output"));

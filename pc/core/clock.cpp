@@ -30,6 +30,7 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 void StartClock(ClockState& clock, const ClockSettings& settings) {
   clock.settings = settings;
   clock.manualNs = 0;
+  clock.aheadNs = 0;
   clock.hostStartNs = HostSteadyNs();
   int64_t startSeconds =
       settings.startLocalSeconds >= 0 ? settings.startLocalSeconds : HostLocalSeconds();
@@ -44,9 +45,31 @@ int64_t ClockReadingNs() {
   return rate == 1.0 ? elapsed : int64_t(double(elapsed) * rate);
 }
 
-int64_t MachineNowNs() { return std::min(ClockReadingNs(), NextEventNs()); }
+int64_t MachineNowNs() {
+  return std::max(TheClock().aheadNs, std::min(ClockReadingNs(), NextEventNs()));
+}
+
+void RunClockAheadTo(int64_t ns) {
+  ClockState& c = TheClock();
+  c.aheadNs = std::max(c.aheadNs, ns);
+}
+
+int64_t HostNsUntilMachineTime() {
+  const ClockState& c = TheClock();
+  if (c.settings.mode == ClockMode::kManual) return 0;
+  int64_t lead = c.aheadNs - ClockReadingNs();
+  if (lead <= 0) return 0;
+  double rate = c.settings.rate;
+  return rate == 1.0 ? lead : int64_t(double(lead) / (rate > 0 ? rate : 1.0));
+}
 
 int64_t LocalTimeNs() { return TheClock().startLocalNs + MachineNowNs(); }
+
+void MoveLocalTimeOn(int64_t ns) {
+  if (ns > 0) TheClock().startLocalNs += ns;
+}
+
+int64_t MachineNsAtLocal(int64_t localNs) { return localNs - TheClock().startLocalNs; }
 
 void AdvanceClockNs(int64_t ns) {
   ClockState& c = TheClock();

@@ -26,6 +26,10 @@ struct ClockState {
   int64_t manualNs = 0;      // machine time of a manual clock
   int64_t hostStartNs = 0;   // host steady clock at start (real mode)
   int64_t startLocalNs = 0;  // local time at machine start
+  // The machine's time reached by events run ahead of the clock while the
+  // program idles (RunAheadUntil); the machine's time never falls back
+  // behind it.
+  int64_t aheadNs = 0;
 };
 // The current machine's clock.
 inline ClockState& TheClock() { return Current<ClockState>(); }
@@ -42,10 +46,21 @@ constexpr int64_t kNsPerDay = 86'400 * kNsPerSecond;
 // handler is ever late in machine time, however late the host was.
 int64_t MachineNowNs();
 // What the clock itself shows: host time (scaled) or the manual clock. The
-// machine's time is this or behind it.
+// machine's time is this or behind it, unless events ran ahead of it.
 int64_t ClockReadingNs();
+// Moves the machine's time on to ns ahead of the clock, for an event that
+// runs ahead (see Scheduler::aheadIds); never back.
+void RunClockAheadTo(int64_t ns);
+// Host nanoseconds until the clock reaches the machine's time: 0 unless
+// events run ahead of it. A host line holds what it was given until then.
+int64_t HostNsUntilMachineTime();
 // Local time now, nanoseconds since 1970-01-01 as if local time were UTC.
 int64_t LocalTimeNs();
+// Moves the local time on against machine time (the BIOS placing its tick's
+// phase); machine time and device events stay where they are.
+void MoveLocalTimeOn(int64_t ns);
+// The machine time at which the local time is localNs.
+int64_t MachineNsAtLocal(int64_t localNs);
 // Manual clock: moves time on (no effect on a real clock).
 void AdvanceClockNs(int64_t ns);
 // Manual clock: moves the reading on to a time, if it is not there yet.

@@ -167,6 +167,11 @@ void RunDeliveryPoint() {
   if (InterruptsCanBeTaken()) DeliverPendingIrqs(cpu);
 }
 
+void RunAheadUntil(int64_t limitNs) {
+  CpuState& cpu = TheCpu();
+  while (InterruptsCanBeTaken() && RunNextEventAhead(limitNs)) DeliverPendingIrqs(cpu);
+}
+
 void AddDeliveryHook(DeliveryHook hook) {
   CpuState& cpu = TheCpu();
   cpu.deliveryHooks.push_back({hook, false});

@@ -141,4 +141,10 @@ void AddDeliveryHook(DeliveryHook hook);
 // in the same order as the others.
 void AddInterruptDeliveryHook(DeliveryHook hook);
 
+// While the program idles: the events that may run ahead of the clock (see
+// Scheduler::aheadIds) run now, up to limitNs, one at a time at their own
+// machine time with the interrupts they raise taken in between, as the
+// delivery point runs due events; the machine's time stands at the last.
+void RunAheadUntil(int64_t limitNs);
+
 }  // namespace pc

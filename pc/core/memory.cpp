@@ -1,5 +1,8 @@
 #include "pc/core/memory.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace pc {
 
 namespace {
@@ -65,11 +68,19 @@ void PokeFarPtr(uint16_t segment, uint16_t offset, FarPtr value) {
   PokeWord(segment, uint16_t(offset + 2), value.segment);
 }
 
+// A copy runs in pieces that end at the top of the address space, where
+// the next byte is at 0 again.
 void CopyToMemory(uint16_t segment, uint16_t offset, const void* data, uint32_t size) {
   uint32_t a = Linear(segment, offset);
   uint8_t* m = TheMemory().bytes;
   const uint8_t* src = static_cast<const uint8_t*>(data);
-  for (uint32_t i = 0; i < size; ++i) m[(a + i) & kAddressMask] = src[i];
+  while (size > 0) {
+    uint32_t piece = std::min(size, kMemorySize - a);
+    std::memcpy(m + a, src, piece);
+    src += piece;
+    size -= piece;
+    a = (a + piece) & kAddressMask;
+  }
 }
 
 void CopyFromMemory(uint16_t segment, uint16_t offset, void* data, uint32_t size) {
@@ -77,7 +88,13 @@ void CopyFromMemory(uint16_t segment, uint16_t offset, void* data, uint32_t size
   BeforeRead(a, size, MemoryRead::kCopy);
   const uint8_t* m = TheMemory().bytes;
   uint8_t* dst = static_cast<uint8_t*>(data);
-  for (uint32_t i = 0; i < size; ++i) dst[i] = m[(a + i) & kAddressMask];
+  while (size > 0) {
+    uint32_t piece = std::min(size, kMemorySize - a);
+    std::memcpy(dst, m + a, piece);
+    dst += piece;
+    size -= piece;
+    a = (a + piece) & kAddressMask;
+  }
 }
 
 }  // namespace pc

@@ -22,26 +22,55 @@ void CancelEvent(EventId id) {
   if (it == s.whenById.end()) return;
   s.events.erase(std::make_pair(it->second, id));
   s.whenById.erase(it);
+  s.aheadIds.erase(id);
 }
+
+namespace {
+// Takes the earliest event out and runs it.
+void RunFirst(Scheduler& s) {
+  auto node = s.events.extract(s.events.begin());
+  EventId id = node.key().second;
+  s.whenById.erase(id);
+  s.aheadIds.erase(id);
+  ++s.eventsRun;
+  node.mapped()();
+}
+}  // namespace
 
 void RunDueEvents() {
   Scheduler& s = TheScheduler();
   if (s.events.empty()) return;
   int64_t now = ClockReadingNs();
   // An action may schedule or cancel events: take each one out before it runs.
-  while (!s.events.empty() && s.events.begin()->first.first <= now) {
-    auto node = s.events.extract(s.events.begin());
-    s.whenById.erase(node.key().second);
-    node.mapped()();
-  }
+  while (!s.events.empty() && s.events.begin()->first.first <= now) RunFirst(s);
 }
 
 bool RunNextDueEvent() {
   Scheduler& s = TheScheduler();
   if (s.events.empty() || s.events.begin()->first.first > ClockReadingNs()) return false;
-  auto node = s.events.extract(s.events.begin());
-  s.whenById.erase(node.key().second);
-  node.mapped()();
+  RunFirst(s);
+  return true;
+}
+
+void LetEventRunAhead(EventId id) {
+  Scheduler& s = TheScheduler();
+  if (s.whenById.count(id)) s.aheadIds.insert(id);
+}
+
+int64_t NextOnTimeEventNs() {
+  const Scheduler& s = TheScheduler();
+  for (const auto& [key, action] : s.events)
+    if (!s.aheadIds.count(key.second)) return key.first;
+  return kNoDeadline;
+}
+
+bool RunNextEventAhead(int64_t limitNs) {
+  Scheduler& s = TheScheduler();
+  if (s.events.empty()) return false;
+  auto [whenNs, id] = s.events.begin()->first;
+  if (whenNs > limitNs || !s.aheadIds.count(id)) return false;
+  RunClockAheadTo(whenNs);
+  RunFirst(s);
   return true;
 }
 

@@ -18,6 +18,9 @@ class DeviceEvents {
     });
   }
   EventId After(int64_t delayNs, std::function<void()> action);
+  // The event may run ahead of the clock while the program idles: what it
+  // does reaches the host only through a line that holds it until its time.
+  void LetRunAhead(EventId id) { LetEventRunAhead(id); }
   // Cancels an event if it is still waiting, and clears the id.
   void Cancel(EventId& id) {
     if (id) CancelEvent(id);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/core/clock.h"
+#include "pc/core/idle.h"
 #include "pc/serial/char_timing.h"
 #include "pc/serial/uart_registers.h"
 
@@ -172,6 +173,8 @@ void FossilPort::Store(uint8_t byte) {
     return;
   }
   rx_.push_back(byte);
+  // The program polls for it: no interrupt tells the machine it came.
+  NoteArrival();
   UpdateReceiveFlow();
 }
 
@@ -203,6 +206,7 @@ void FossilPort::UpdateReceiveFlow() {
 
 void FossilPort::SetModemInputs(ModemInputs inputs) {
   bool ctsRaised = inputs.cts && !inputs_.cts;
+  if (inputs != inputs_) NoteArrival();  // a carrier lost is polled for too
   inputs_ = inputs;
   if (ctsRaised) StartSending();
 }
@@ -221,7 +225,10 @@ void FossilPort::StartSending() {
     sending_ = true;
     if (paced_) {
       int64_t dueNs = std::max(Now(), sendFreeAtNs_) + CharTime();
-      events_.At(dueNs, [this, dueNs] { RunEvent(dueNs, &FossilPort::FinishSending); });
+      // A character leaving reaches the host only through the line, which
+      // holds it until its time: it may run ahead while the program idles.
+      events_.LetRunAhead(
+          events_.At(dueNs, [this, dueNs] { RunEvent(dueNs, &FossilPort::FinishSending); }));
       return;
     }
     FinishSending(Now());

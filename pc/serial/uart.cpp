@@ -353,7 +353,10 @@ void Uart::NoteNewFront() {
 void Uart::RestartCharTimeout(int64_t fromNs) {
   events_.Cancel(timeoutEvent_);
   if (!FifoWorking() || rx_.Empty()) return;
-  int64_t dueNs = fromNs + kTimeoutCharTimes * CharTime();
+  // An unpaced line has no character time: it hands over everything it has
+  // in one call, so the time-out falls due as soon as that call is over (the
+  // event runs at the next delivery point, after the line has returned).
+  int64_t dueNs = paced_ ? fromNs + kTimeoutCharTimes * CharTime() : fromNs;
   timeoutEvent_ = events_.At(dueNs, [this, dueNs] { RunEvent(dueNs, &Uart::CharTimeoutExpired); });
 }
 
@@ -373,7 +376,10 @@ void Uart::StartTransmitter(int64_t atNs) {
     if (tx_.Empty()) threPending_ = true;
     if (paced_) {
       int64_t endNs = std::max(atNs, tsrFreeAtNs_) + CharTime();
-      events_.At(endNs, [this, endNs] { RunEvent(endNs, &Uart::FinishTransmit); });
+      // A character leaving reaches the host only through the line, which
+      // holds it until its time: it may run ahead while the program idles.
+      events_.LetRunAhead(
+          events_.At(endNs, [this, endNs] { RunEvent(endNs, &Uart::FinishTransmit); }));
       return;
     }
     if (!DeliverTransmitted(atNs)) return;

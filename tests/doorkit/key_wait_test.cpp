@@ -14,8 +14,10 @@
 #include "doorkit/input/time_left.h"
 #include "doorkit/session.h"
 #include "pc/bios/bios_data.h"
+#include "pc/bios/bios_tick.h"
 #include "pc/bios/keys.h"
 #include "pc/core/clock.h"
+#include "pc/core/idle.h"
 #include "pc/core/interrupts.h"
 #include "pc/core/scheduler.h"
 #include "pc/util/calendar.h"
@@ -276,6 +278,100 @@ TEST_F(KeyWait, LocalKeysComeFirst) {
   EXPECT_FALSE(DoorSession.lastKeyRemote);
   EXPECT_EQ(WaitKey(), 'r');
   EXPECT_TRUE(DoorSession.lastKeyRemote);
+}
+
+}  // namespace
+
+namespace {
+
+// The machine's host, watching: when each of the machine's waits began and
+// how much the door had sent by then; at its nth look it brings a key from
+// the caller, as a socket that became readable would.
+struct WatchingHost : pc::HostBridge {
+  std::vector<int64_t> lookedAt;
+  std::vector<size_t> sentBy;
+  size_t keyAtLook = 0;  // 1-based; 0: no key
+  int64_t keyCameAt = -1;
+  void WaitForEvents(int64_t) override {
+    lookedAt.push_back(pc::MachineNowNs());
+    sentBy.push_back(scriptedLine.sent.size());
+    if (lookedAt.size() != keyAtLook) return;
+    scriptedLine.incoming.push_back('k');
+    keyCameAt = pc::MachineNowNs();
+    pc::NoteArrival();
+  }
+  // When the door had first sent something (-1: never).
+  int64_t FirstSentAt() const {
+    for (size_t i = 0; i < sentBy.size(); ++i) {
+      if (sentBy[i] > 0) return lookedAt[i];
+    }
+    return -1;
+  }
+};
+
+class TicklessWait : public KeyWait {
+ protected:
+  void SetUp() override {
+    KeyWait::SetUp();
+    DoorSession.timeLimitActive = true;
+    NoteStartTime();
+    DoorSession.timeLimit = 30;
+    host = WatchingHost{};
+    pc::SetHostBridge(&host);
+  }
+  void TearDown() override { pc::SetHostBridge(nullptr); }
+  WatchingHost host;
+};
+
+constexpr int64_t kHalfSecondNs = pc::kNsPerSecond / 2;
+
+// Nobody types: the wait sleeps from one of its times to the next (the
+// time limit's minutes, the warning, the time-out) instead of waking on
+// every tick, and each comes on the tick a wait that woke on every tick
+// would have seen it: 120 s are the first elapsed count of 2176 ticks, 180 s
+// of 3269 ((t + 9) * 92 / 1675 rounds to the nearest second, so each falls
+// due half a second early).
+TEST_F(TicklessWait, SleepsFromOneWatchToTheNext) {
+  const int64_t start = pc::MachineNowNs();
+  const int64_t warningAt = pc::TickEdgeAfterNs(2176);
+  const int64_t timeOutAt = pc::TickEdgeAfterNs(3269);
+  EXPECT_EQ(ExitLevelOf([] { WaitKey(); }), 0);
+  EXPECT_EQ(host.FirstSentAt(), warningAt);
+  EXPECT_EQ(pc::MachineNowNs(), timeOutAt);
+  EXPECT_GT(timeOutAt - start, 179 * pc::kNsPerSecond);
+  EXPECT_EQ(scriptedLine.sent.rfind("\x1b[1A\a\aWarning: Inactivity timeout in 60 sec.", 0), 0u);
+  // At most two waits a second; a wait on every tick would be 18.2.
+  EXPECT_LE(host.lookedAt.size(), 2u * 180);
+}
+
+// The two minutes' warning comes with the clock's minute (the machine starts
+// at 12:00:00 with three minutes left), within half a second.
+TEST_F(TicklessWait, TimeLimitWarningComesOnItsMinute) {
+  DoorSession.timeLimit = 3;
+  scriptedLine.incoming.clear();
+  pc::ScheduleAt(100 * pc::kNsPerSecond, [] { scriptedLine.incoming.push_back('a'); });
+  EXPECT_EQ(WaitKey(), 'a');
+  EXPECT_EQ(scriptedLine.sent,
+            "\x1b[1A\a\aWarning: Less then 2 minutes remaining for this call.\x1b[1B\x1b[53D");
+  int64_t warnedAt = host.FirstSentAt();
+  EXPECT_GE(warnedAt, 60 * pc::kNsPerSecond);
+  EXPECT_LT(warnedAt, 60 * pc::kNsPerSecond + kHalfSecondNs);
+}
+
+// A key the host brings in the middle of a long wait (whichever of the
+// wait's looks before the warning finds it: the first round's two, the
+// minute's) is served at the machine time it came: no wait sleeps past it,
+// not even the second release of the round.
+TEST_F(TicklessWait, KeyDuringALongWaitIsServedAtOnce) {
+  for (size_t look : {1u, 2u, 3u}) {
+    SetUp();
+    host.keyAtLook = look;
+    EXPECT_EQ(WaitKey(), 'k') << look;
+    EXPECT_LT(host.keyCameAt, 100 * pc::kNsPerSecond) << look;
+    EXPECT_EQ(pc::MachineNowNs(), host.keyCameAt) << look;
+    EXPECT_EQ(scriptedLine.sent, "") << look;
+    TearDown();
+  }
 }
 
 }  // namespace

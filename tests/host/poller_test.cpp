@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "pc/core/machine.h"
+
 namespace host {
 namespace {
 
@@ -90,6 +92,34 @@ TEST_F(PollerTest, ClosedDescriptorIsDropped) {
   WaitForHostEvents(1000 * kMs);
   WaitForHostEvents(0);
   EXPECT_EQ(calls, 1);
+}
+
+// The wait says whether anything came (a ready descriptor, a timer that ran),
+// and as the machine's host the poller tells the machine so: what a callback
+// put into a device without an interrupt keeps the next wait from sleeping.
+TEST_F(PollerTest, WaitSaysWhetherAnythingCame) {
+  RegisterFd(fds[0], POLLIN, [&](short) {
+    char c;
+    EXPECT_EQ(read(fds[0], &c, 1), 1);
+  });
+  EXPECT_FALSE(WaitForHostEvents(0));
+  ASSERT_EQ(write(fds[1], "k", 1), 1);
+  EXPECT_TRUE(WaitForHostEvents(1000 * kMs));
+  int fired = 0;
+  int64_t due = HostNowNs();
+  AddHostTimer([&] { return fired ? kNoHostDeadline : due; }, [&] { ++fired; });
+  EXPECT_TRUE(WaitForHostEvents(1000 * kMs));
+  EXPECT_EQ(fired, 1);
+  EXPECT_FALSE(WaitForHostEvents(0));
+
+  pc::ResetMachine();
+  Poller poller;
+  uint64_t before = pc::TheIdle().arrivals;
+  poller.WaitForEvents(0);
+  EXPECT_EQ(pc::TheIdle().arrivals, before);
+  ASSERT_EQ(write(fds[1], "k", 1), 1);
+  poller.WaitForEvents(1000 * kMs);
+  EXPECT_EQ(pc::TheIdle().arrivals, before + 1);
 }
 
 }  // namespace

@@ -228,6 +228,38 @@ TEST_F(LineSocketTest, TransmitterShowsEmptyOnlyOnceTheSocketHasTheBytes) {
   EXPECT_EQ(PeerRead(), "bye");
 }
 
+// Characters the machine sent ahead of the clock (a paced transmitter runs
+// ahead while the program idles) wait in the line until the host's time has
+// come to theirs, and count as on the wire meanwhile.
+TEST_F(LineSocketTest, WhatTheMachineSentAheadOfTheClockWaitsForItsTime) {
+  constexpr int64_t kAheadNs = 300'000'000;
+  pc::MachineConfig config;
+  config.uartType = pc::UartType::k16450;
+  config.uartPacing = false;
+  pc::ResetMachine(config);  // the real clock
+  pc::InstallSerial();
+  Plug(false);
+  const int64_t startNs = HostNowNs();
+  pc::RunClockAheadTo(pc::ClockReadingNs() + kAheadNs);
+  UartWrite("ahead");
+  WaitForHostEvents(0);
+  pollfd p{peer, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 0) << "written before its time";
+  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartLineStatus) & pc::kLsrTransmitterEmpty, 0);
+  std::string got;
+  char buf[64];
+  while (got.size() < 5 && HostNowNs() - startNs < 20 * kAheadNs) {
+    WaitForHostEvents(kAheadNs);
+    pollfd q{peer, POLLIN, 0};
+    if (poll(&q, 1, 0) == 1) {
+      ssize_t n = read(peer, buf, sizeof buf);
+      if (n > 0) got.append(buf, size_t(n));
+    }
+  }
+  EXPECT_EQ(got, "ahead");
+  EXPECT_GE(HostNowNs() - startNs, kAheadNs);
+}
+
 // The FOSSIL's port takes thousands of bytes at once from the modem and is
 // read in blocks: its full buffer holds the modem, which holds the socket.
 TEST_F(LineSocketTest, BulkDataIntoTheFossilArrivesOnceAndInOrder) {

@@ -114,5 +114,47 @@ TEST(LineTty, Utf8CallerOnAPty) {
   close(master);
 }
 
+// What the machine sent ahead of the clock (its paced transmitter runs ahead
+// while the program idles) reaches the pty only when the host's time has
+// come to it, and counts as on the wire until then.
+TEST(LineTty, WhatTheMachineSentAheadOfTheClockWaitsForItsTime) {
+  constexpr int64_t kAheadNs = 300'000'000;
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  pc::MachineConfig config;  // the real clock
+  config.uartType = pc::UartType::k16450;
+  config.uartPacing = false;
+  pc::ResetMachine(config);
+  pc::InstallSerial();
+  SerialLineSettings settings;
+  ASSERT_EQ(ParseSerialLineSettings({std::string("VPC_COM1=tty:") + ptsname(master)}, settings),
+            "");
+  ASSERT_EQ(OpenSerialLines(settings), "");
+
+  const int64_t startNs = HostNowNs();
+  pc::RunClockAheadTo(pc::ClockReadingNs() + kAheadNs);
+  for (char c : std::string("soon")) pc::OutPort(kCom1 + pc::kUartData, uint8_t(c));
+  pollfd p{master, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 0) << "written before its time";
+  EXPECT_EQ(pc::InPort(kCom1 + pc::kUartLineStatus) & pc::kLsrTransmitterEmpty, 0);
+  std::string out;
+  char buf[64];
+  while (out.size() < 4 && HostNowNs() - startNs < 20 * kAheadNs) {
+    WaitForHostEvents(kAheadNs);
+    pollfd q{master, POLLIN, 0};
+    if (poll(&q, 1, 0) == 1) {
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) out.append(buf, size_t(n));
+    }
+  }
+  EXPECT_EQ(out, "soon");
+  EXPECT_GE(HostNowNs() - startNs, kAheadNs);
+  pc::ResetMachine();
+  ClearPoller();
+  close(master);
+}
+
 }  // namespace
 }  // namespace host

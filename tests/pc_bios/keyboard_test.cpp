@@ -171,6 +171,22 @@ TEST_F(KeyboardTest, ReadWaitsIdlingUntilAKeyArrives) {
   EXPECT_LT(MachineNowNs(), 3 * kNsPerSecond + kMaxIdleNs);
 }
 
+// Blocked in int 16h the program cannot look at the tick: its wait sleeps
+// through the ticks to the key, one wait for ten minutes (on every tick
+// that would be 10923 waits).
+TEST_F(KeyboardTest, ReadSleepsThroughTheTicksToTheKey) {
+  struct CountingHost : HostBridge {
+    int waits = 0;
+    void WaitForEvents(int64_t) override { ++waits; }
+  } host;
+  SetHostBridge(&host);
+  ScheduleAfter(600 * kNsPerSecond, [] { QueueKeyStroke(StrokeForChar('q', 0)); });
+  EXPECT_EQ(Read(), 0x1071);
+  EXPECT_EQ(MachineNowNs(), 600 * kNsPerSecond);
+  EXPECT_LE(host.waits, 3);
+  SetHostBridge(nullptr);
+}
+
 TEST_F(KeyboardTest, PollingAnEmptyBufferIdlesTheMachine) {
   for (int i = 0; i < kPollsBeforeIdle; ++i) Peek();
   EXPECT_GT(MachineNowNs(), 0);  // the manual clock moved on at the idle point

@@ -143,6 +143,17 @@ TEST_F(SystemTest, EquipmentWordListsSerialPortsAndDisplay) {
   EXPECT_EQ(BdaW(0x13), 640);
 }
 
+// Int 11h and 12h answer from the data area at 0040:0010 and 0040:0013, so
+// a program that changed a field there reads back its own value.
+TEST_F(SystemTest, EquipmentAndMemorySizeInterruptsReadTheDataArea) {
+  EXPECT_EQ(Int(0x11, 0).ax, BdaW(0x10));
+  EXPECT_EQ(Int(0x12, 0).ax, 640);
+  SetBdaW(0x13, 512);
+  EXPECT_EQ(Int(0x12, 0).ax, 512);
+  SetBdaW(0x10, 0x4227);
+  EXPECT_EQ(Int(0x11, 0).ax, 0x4227);
+}
+
 TEST_F(SystemTest, FastConsoleOutputWritesAtTheCursor) {
   Int(0x29, 'H');
   Int(0x29, 'i');

@@ -3,6 +3,8 @@
 // for can happen.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "pc/core/machine.h"
@@ -166,6 +168,68 @@ TEST_F(IdleTest, AHandlerThatSpinsLetsTheEventsRunOneAtATime) {
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 0, -1, 4, 5}));
 }
 
+// A host whose look at its descriptors finds input, once.
+struct HostWithInput : HostBridge {
+  int looks = 0;
+  bool input = false;
+  void WaitForEvents(int64_t) override {
+    ++looks;
+    if (!input) return;
+    input = false;
+    NoteArrival();
+  }
+};
+
+// A wait to the program's deadline sleeps through however long it is, but
+// does not start while something came since the last wait began: the
+// second of two releases in a row does not sleep past what the first
+// brought.
+TEST_F(IdleTest, AWaitToADeadlineLooksFirstAtWhatCame) {
+  constexpr int64_t kDeadlineNs = 3600 * kNsPerSecond;
+  HostWithInput host;
+  struct Case {
+    const char* what;
+    std::function<void()> bring;
+    // Releases that return at once before one sleeps: what came before the
+    // wait began is looked at once; what the wait's own look finds ends
+    // that wait and is looked at by the next.
+    int shortIdles;
+  } cases[] = {
+      {"nothing", [] {}, 0},
+      {"an arrival", [] { NoteArrival(); }, 1},
+      {"a device event",
+       [] {
+         ScheduleAt(MachineNowNs(), [] {});
+         DeliveryPoint();
+       },
+       1},
+      {"an interrupt",
+       [] {
+         SetVector(kIrq4Vector, AllocateNativeStub([](Regs&) {
+                     ThePicPair().SetIrqLevel(4, false);
+                     OutPort(kPicMasterCommand, kEoi);
+                   }));
+         ThePicPair().SetIrqLevel(4, true);
+       },
+       1},
+      {"host input in the wait's own look", [&host] { host.input = true; }, 2},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    SetHostBridge(&host);
+    MachineIdleToDeadline(MachineNowNs());  // the last wait began here
+    int64_t start = MachineNowNs();
+    c.bring();
+    for (int i = 0; i < c.shortIdles; ++i) {
+      MachineIdleToDeadline(start + kDeadlineNs);
+      EXPECT_EQ(MachineNowNs(), start) << c.what << " " << i;
+    }
+    MachineIdleToDeadline(start + kDeadlineNs);
+    EXPECT_EQ(MachineNowNs(), start + kDeadlineNs) << c.what;
+    SetHostBridge(nullptr);
+  }
+}
+
 struct ProgramEnded {};
 
 // A program may end from inside the idle point (a stop request taken at its
@@ -176,6 +240,106 @@ TEST_F(IdleTest, IdleWorksAgainAfterTheProgramEndedFromInsideIt) {
   ScheduleAfter(2'000'000, [] {});
   MachineIdle();
   EXPECT_EQ(MachineNowNs(), 2'000'000);
+}
+
+// The host side of the idle point: what happened by the time it was asked
+// to wait, and for how long.
+struct WaitRecorder : HostBridge {
+  std::function<void()> atWait;
+  std::vector<int64_t> asked;
+  void WaitForEvents(int64_t timeoutNs) override {
+    asked.push_back(timeoutNs);
+    if (atWait) atWait();
+  }
+};
+
+// On the real clock, slowed so that a millisecond of machine time is a
+// second of host time: the host's own delays never reach the events' times.
+class RunAheadTest : public ::testing::Test {
+ protected:
+  static constexpr double kSlowRate = 0.001;
+  void SetUp() override {
+    MachineConfig c;
+    c.clock.rate = kSlowRate;
+    ResetMachine(c);
+    OutPort(kPicMasterData, 0x00);
+    SetHostBridge(&host);
+    base = ClockReadingNs();
+  }
+  void TearDown() override { SetHostBridge(nullptr); }
+  WaitRecorder host;
+  int64_t base = 0;
+};
+
+// Events that may run ahead of the clock run while the program idles,
+// before the host waits: each at its own machine time, with the interrupt
+// it raised taken before the next one; an event that must wait for the
+// clock stops them, and the host waits for it.
+TEST_F(RunAheadTest, EventsRunAheadInOrderWithTheirInterruptsUntilOneMustWait) {
+  std::vector<std::pair<int, int64_t>> seen;  // (event or -1 the handler, machine time)
+  SetVector(kIrq4Vector, AllocateNativeStub([&](Regs&) {
+              seen.push_back({-1, MachineNowNs()});
+              ThePicPair().SetIrqLevel(4, false);
+              OutPort(kPicMasterCommand, kEoi);
+            }));
+  for (int i = 1; i <= 3; ++i) {
+    int64_t at = base + i * 1'000'000;
+    LetEventRunAhead(ScheduleAt(at, [&seen, i] {
+      seen.push_back({i, MachineNowNs()});
+      ThePicPair().SetIrqLevel(4, true);
+    }));
+  }
+  const int64_t onTimeAt = base + 5'000'000;
+  bool onTimeRan = false;
+  ScheduleAt(onTimeAt, [&] { onTimeRan = true; });
+  LetEventRunAhead(ScheduleAt(base + 6'000'000, [&] { seen.push_back({6, MachineNowNs()}); }));
+
+  size_t seenAtWait = 0;
+  int64_t nowAtWait = 0;
+  host.atWait = [&] {
+    seenAtWait = seen.size();
+    nowAtWait = MachineNowNs();
+  };
+  MachineIdle(20'000'000);
+
+  const std::vector<std::pair<int, int64_t>> expected = {
+      {1, base + 1'000'000},  {-1, base + 1'000'000}, {2, base + 2'000'000},
+      {-1, base + 2'000'000}, {3, base + 3'000'000},  {-1, base + 3'000'000}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(seenAtWait, expected.size()) << "they ran only after the host's wait";
+  EXPECT_FALSE(onTimeRan);
+  EXPECT_EQ(nowAtWait, base + 3'000'000) << "the machine's time stands at the last";
+  ASSERT_EQ(host.asked.size(), 1u);
+  // Until the event that must wait for the clock: under 5 ms of machine time.
+  EXPECT_GT(host.asked[0], 0);
+  EXPECT_LE(host.asked[0], int64_t(5'000'000 / kSlowRate));
+  EXPECT_GE(MachineNowNs(), base + 3'000'000) << "time fell back";
+}
+
+// With nothing to run ahead the host waits for what is next, the whole way
+// (on the clock at its own rate, where the time it takes to look matters).
+TEST_F(RunAheadTest, WithNothingAheadTheHostWaitsUntilWhatIsNext) {
+  constexpr int64_t kSecond = 1'000'000'000;
+  MachineConfig c;
+  ResetMachine(c);
+  SetHostBridge(&host);
+  ScheduleAt(ClockReadingNs() + kSecond, [] {});
+  MachineIdle(2 * kSecond);
+  ASSERT_EQ(host.asked.size(), 1u);
+  EXPECT_GT(host.asked[0], kSecond / 2);
+  EXPECT_LE(host.asked[0], kSecond);
+}
+
+// No further than the horizon ahead of the clock: beyond it an event waits
+// for the host to come back.
+TEST_F(RunAheadTest, NothingRunsFurtherAheadThanTheHorizon) {
+  bool ran = false;
+  LetEventRunAhead(ScheduleAt(base + kRunAheadNs + 1'000'000, [&] { ran = true; }));
+  host.atWait = [&] { EXPECT_FALSE(ran); };
+  MachineIdle(100'000'000);
+  EXPECT_FALSE(ran);
+  ASSERT_EQ(host.asked.size(), 1u);
+  EXPECT_GT(host.asked[0], int64_t(kRunAheadNs / kSlowRate / 2));
 }
 
 }  // namespace

@@ -52,6 +52,19 @@ TEST_F(CoreTest, MemoryIsAddressedSegmentOffsetAndWrapsAt1MiB) {
   EXPECT_EQ(PeekFarPtr(0x2000, 4), (FarPtr{0xC000, 0x0123}));
 }
 
+// A block copy across the top of the address space goes on at linear 0,
+// both ways: FFFF:000C is linear FFFFCh, four bytes below the top.
+TEST_F(CoreTest, BlockCopiesWrapAt1MiB) {
+  const std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  CopyToMemory(0xFFFF, 0x000C, bytes.data(), uint32_t(bytes.size()));
+  EXPECT_EQ(PeekByte(0xF000, 0xFFFF), 4);
+  EXPECT_EQ(PeekByte(0, 0), 5);
+  EXPECT_EQ(PeekByte(0, 5), 10);
+  std::vector<uint8_t> back(bytes.size());
+  CopyFromMemory(0xFFFF, 0x000C, back.data(), uint32_t(back.size()));
+  EXPECT_EQ(back, bytes);
+}
+
 TEST_F(CoreTest, UnclaimedPortReadsAllOnes) { EXPECT_EQ(InPort(0x2F8 + 7), 0xFF); }
 
 TEST_F(CoreTest, NativeVectorDispatchesWithRegistersAndUnknownVectorIsIret) {

@@ -1,6 +1,10 @@
 // The resident FOSSIL through interrupt 14h, with a scripted peer on COM1.
 #include "pc/serial/fossil.h"
 
+#include <functional>
+#include <vector>
+
+#include "pc/core/idle.h"
 #include "pc/core/interrupts.h"
 #include "pc/serial/modem.h"
 #include "tests/support/serial/scripted_network.h"
@@ -12,10 +16,11 @@ namespace {
 class FossilTest : public ::testing::Test {
  protected:
   void SetUp() override { Start(true); }
-  void Start(bool fossil) {
+  void Start(bool fossil, ClockMode clock = ClockMode::kManual, bool paced = true) {
     MachineConfig config;
-    config.clock.mode = ClockMode::kManual;
+    config.clock.mode = clock;
     config.fossil = fossil;
+    config.uartPacing = paced;
     ResetMachine(config);
     InstallSerial();
     peer = static_cast<ScriptedPeer*>(BindSerialLine(0, std::make_unique<ScriptedPeer>()));
@@ -173,6 +178,51 @@ TEST_F(FossilTest, ModemOnTheFossilPortShowsCarrier) {
   EXPECT_EQ(net->sent(), "q");
   net->RemoteHangUp();
   EXPECT_EQ(Call(0x03).al() & 0x80, 0);
+}
+
+// The host side of the idle point: what each wait was asked for, and what
+// arrives during the first.
+struct RecordingHost : HostBridge {
+  std::vector<int64_t> asked;
+  std::function<void()> duringFirstWait;
+  void WaitForEvents(int64_t timeoutNs) override {
+    asked.push_back(timeoutNs);
+    if (asked.size() == 1 && duringFirstWait) duringFirstWait();
+  }
+};
+
+// One time-slice release idles twice (both multitasker services). What the
+// FOSSIL took in during the first wait raises no interrupt, yet the second
+// must not sleep through it: the program has not looked yet.
+TEST_F(FossilTest, NoIdleSleepsThroughWhatTheFirstWaitBrought) {
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedPeer&)> arrive;
+    bool secondWaits;
+    uint8_t dataReady;  // status AH bit 0 afterwards
+  };
+  const Case cases[] = {
+      {"a byte", [](ScriptedPeer& p) { p.Send("k"); }, false, 0x01},
+      {"carrier lost", [](ScriptedPeer& p) { p.SetInputs(ModemInputs{}); }, false, 0},
+      {"nothing", [](ScriptedPeer&) {}, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(true, ClockMode::kReal, /*paced=*/false);
+    peer->SetInputs(ModemInputs{true, true, false, true});
+    Call(0x04);
+    MachineIdle();  // the carrier just raised came in too: this round takes it
+    RecordingHost host;
+    host.duringFirstWait = [&] { c.arrive(*peer); };
+    SetHostBridge(&host);
+    MachineIdle();
+    MachineIdle();
+    SetHostBridge(nullptr);
+    ASSERT_EQ(host.asked.size(), 2u);
+    EXPECT_GT(host.asked[0], 0);
+    EXPECT_EQ(host.asked[1] > 0, c.secondWaits) << host.asked[1];
+    EXPECT_EQ(Call(0x03).ah() & 0x01, c.dataReady);
+  }
 }
 
 }  // namespace

@@ -81,6 +81,33 @@ TEST_F(UartTiming, CharacterTimeoutAfterFourIdleCharacterTimes) {
   EXPECT_EQ(In(kUartInterruptId) & 0x0F, kIirNonePending);
 }
 
+// An unpaced line hands over what it has at once: the time-out needs no
+// idle character times, only the end of that delivery.
+TEST_F(UartTiming, UnpacedCharacterTimeoutFallsDueWhenTheLineHasDelivered) {
+  Build(UartType::k16550A, /*paced=*/false);
+  Out(kUartInterruptId, 0xC1);  // trigger 14
+  Out(kUartInterruptEnable, kIerReceivedData);
+  peer->Send("hi!");
+  EXPECT_EQ(peer->pendingToSend(), 0u);
+  Step(0);  // no time passes
+  EXPECT_EQ(In(kUartInterruptId) & 0x0F, kIirCharTimeout);
+  EXPECT_EQ(In(kUartData), 'h');  // reading clears it; with bytes left it is due again
+  Step(0);
+  EXPECT_EQ(In(kUartInterruptId) & 0x0F, kIirCharTimeout);
+  In(kUartData);
+  In(kUartData);
+  Step(10 * CharTime());  // empty: no time-out
+  EXPECT_EQ(In(kUartInterruptId) & 0x0F, kIirNonePending);
+  // More than the trigger level: the received-data interrupt first.
+  peer->Send(std::string(20, 'm'));
+  Step(0);
+  EXPECT_EQ(In(kUartInterruptId) & 0x0F, kIirReceivedData);
+  for (int i = 0; i < 16; ++i) In(kUartData);  // the line refills the FIFO with the rest
+  EXPECT_EQ(peer->pendingToSend(), 0u);
+  Step(0);
+  EXPECT_EQ(In(kUartInterruptId) & 0x0F, kIirCharTimeout);
+}
+
 TEST_F(UartTiming, TransmitFifoTakesSixteenAndDrainsPaced) {
   Out(kUartInterruptId, kFcrEnable | kFcrClearTransmit);
   for (char c : std::string("0123456789abcdefg")) Out(kUartData, uint8_t(c));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/remote/door_process.h"
+#include "tests/remote/terminal_key_forms.h"
 #include "tests/support/process_runner.h"
 
 namespace remotetest {
@@ -35,15 +36,6 @@ constexpr const char* kAlternateScreen = "\x1b[?1049h";
 constexpr const char* kStatusBarText = "the door kit of";
 // What the caller is told when the sysop goes to DOS (Alt-J).
 constexpr const char* kShellMessage = "SysOp has left the building...";
-
-// The ways terminals send Alt-J and Shift-Up: Esc before the key, the
-// eighth bit, xterm's modifier parameters, modifyOtherKeys, CSI u (with
-// kitty's event type too), rxvt's and SS3 forms.
-const std::vector<std::string> kAltJAndShiftUp = {
-    "\x1bj",          "\x1bJ",         "\xea",      "\x1b[106;3u", "\x1b[74;4u", "\x1b[106;3:1u",
-    "\x1b[27;3;106~", "\x1b[27;4;74~", "\x1b[1;2A", "\x1b[1;2:1A", "\x1b[1;10A", "\x1b[a",
-    "\x1bO2A",        "\x1bOa",        "\x1b[2A",   "\x1b\x1b[A",  "\x1b[1;4A",  "\x1b[A",
-};
 
 // The door in a child process on a pty of its own: its controlling
 // terminal, standard input and output; standard error to a pipe.
@@ -135,12 +127,10 @@ TEST(CallerOnSysopTerminal, NoScreenByDefaultAndNoKeyIsTheSysops) {
     pty.Start(folder, env);
     CallerScreen caller(pty.master);
     ASSERT_TRUE(caller.WaitFor(kLastFrame) && caller.WaitFor(">")) << line.name << caller.seen();
-    for (const std::string& keys : kAltJAndShiftUp) {
-      ASSERT_TRUE(caller.Send(keys)) << line.name;
-      // Each form on its own, after the time an Esc alone takes.
-      std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_TRUE(caller.Send("\r")) << line.name;
+    ASSERT_TRUE(SendEveryForm(caller)) << line.name << caller.seen();
+    // The last form's Esc has ended the line; an Enter after it is none of
+    // the door's.
+    caller.Send("\r");
     EXPECT_EQ(pty.Wait(), 0) << line.name << pty.Errors();
     caller.WaitForClose(2s);
     EXPECT_EQ(minibbs::MinutesLeft(folder.path.string(), kNode), kMinutes)

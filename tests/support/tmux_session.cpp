@@ -38,7 +38,10 @@ bool TmuxSession::Run(const std::vector<std::string>& args) const {
 void TmuxSession::SendKey(const std::string& key) const { Run({"send-keys", "-t", kSession, key}); }
 
 void TmuxSession::SendText(const std::string& text) const {
-  Run({"send-keys", "-t", kSession, "-l", text});
+  // tmux takes a ';' that ends an argument as the end of its command.
+  std::string literal = text;
+  if (literal.ends_with(';')) literal.insert(literal.size() - 1, "\\");
+  Run({"send-keys", "-t", kSession, "-l", literal});
 }
 
 void TmuxSession::Type(const std::string& text, std::chrono::milliseconds gap) const {

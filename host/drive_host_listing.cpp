@@ -1,0 +1,64 @@
+#include "host/drive_host_listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/statfs.h>
+#include <time.h>
+
+#include <cstdint>
+
+#include "host/remote_file_systems.h"
+
+namespace host {
+
+namespace {
+
+// How old the folder's times must be when it is read for the listing to be
+// kept: longer than any coarse clock's step.
+constexpr int64_t kSettledNs = 1'000'000'000;
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+// Listings kept at most; past that they are all dropped and kept afresh.
+constexpr size_t kMostKept = 64;
+
+int64_t Ns(const timespec& t) { return int64_t(t.tv_sec) * kNsPerSecond + t.tv_nsec; }
+
+bool Same(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_nlink == b.st_nlink && Ns(a.st_mtim) == Ns(b.st_mtim) &&
+         Ns(a.st_ctim) == Ns(b.st_ctim);
+}
+
+}  // namespace
+
+std::vector<std::string> FolderListings::List(const std::string& hostFolder) {
+  auto kept = kept_.find(hostFolder);
+  if (kept != kept_.end()) {
+    struct stat now;
+    if (stat(hostFolder.c_str(), &now) == 0 && Same(now, kept->second.folder))
+      return kept->second.names;
+    kept_.erase(kept);
+  }
+  timespec started;
+  clock_gettime(CLOCK_REALTIME_COARSE, &started);
+  std::vector<std::string> names;
+  DIR* dir = opendir(hostFolder.c_str());
+  if (!dir) return names;
+  struct stat folder;
+  struct statfs fs;
+  bool keep = fstat(dirfd(dir), &folder) == 0 && fstatfs(dirfd(dir), &fs) == 0 &&
+              !IsRemoteFileSystem(long(fs.f_type)) &&
+              Ns(folder.st_mtim) + kSettledNs < Ns(started) &&
+              Ns(folder.st_ctim) + kSettledNs < Ns(started);
+  while (dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(dir);
+  if (keep) {
+    if (kept_.size() >= kMostKept) kept_.clear();
+    kept_[hostFolder] = Listing{folder, names};
+  }
+  return names;
+}
+
+}  // namespace host
