@@ -8,12 +8,15 @@
   - The wall delivered to a telnet caller paced at 38400 bps (the real
     glyphrack, as bench/remote_call.py runs it): its time on the wire with
     a watcher attached from the start, against the same without the
-    setting (target: within 1%).
+    setting (target: within 1%); and with a watcher that never reads.
 
 Each figure is the median of REPEATS runs (interleaved, so that a change
-in the machine's load falls on all of them alike), the floor beside it.
+in the machine's load falls on all of them alike), the floor beside it. The
+wall's time on the wire can vary from run to run by more than 1% (by where
+the door's waits fall against the machine's timer): it is run WALL_REPEATS
+times each way, and the fastest run of each is given beside the medians.
 
-    bench/watch_cost.py [BUILD_DIR] [IDLE_SECONDS] [REPEATS]
+    bench/watch_cost.py [BUILD_DIR] [IDLE_SECONDS] [REPEATS] [WALL_REPEATS]
 """
 import os
 import select
@@ -28,8 +31,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import remote_call  # noqa: E402  (the caller's side of a paced wall)
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "build")
-IDLE_SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 3.0
+IDLE_SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 5.0
 REPEATS = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+WALL_REPEATS = int(sys.argv[4]) if len(sys.argv) > 4 else 21
 DEMO = os.path.abspath(os.path.join(BUILD, "tools", "vpcdemo", "vpcdemo"))
 DOOR = os.path.abspath(os.path.join(BUILD, "wall", "glyphrack"))
 SETTLE_SECONDS = 0.5  # past start-up before an idle door is measured
@@ -109,10 +113,11 @@ def idle_run(mode):
     return 100.0 * (c1 - c0) / 1e9 / elapsed, (w1 - w0) / elapsed
 
 
-def wall_on_the_wire(watched):
-    """Seconds from the wall's first byte at the caller to its prompt."""
+def wall_on_the_wire(watched, reading=True):
+    """Seconds from the wall's first byte at the caller to its prompt; the
+    watcher, when there is one, reads all it is sent or nothing at all."""
     folder = tempfile.mkdtemp(prefix="glywatch")
-    remote_call.write_node_files(folder)
+    remote_call.write_node_files(folder, fossil=False)  # the UART driver
     path = os.path.join(folder, "node1")
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
@@ -139,7 +144,8 @@ def wall_on_the_wire(watched):
     while remote_call.FIELD_END not in seen:
         if time.monotonic() > until:
             raise TimeoutError("the wall's prompt")
-        ready, _, _ = select.select([caller] + ([watcher.sock] if watcher else []), [], [], 0.05)
+        reads = [caller] + ([watcher.sock] if watcher and reading else [])
+        ready, _, _ = select.select(reads, [], [], 0.05)
         if watcher and watcher.sock in ready:
             watcher.drain()
         if caller in ready:
@@ -162,6 +168,14 @@ def median(values):
     return statistics.median(values)
 
 
+def against(value, floor, form):
+    """The value as a multiple of its floor; a door that idles without
+    waking at all has a floor of 0, where only the difference tells."""
+    if floor > 0:
+        return f"{value / floor:.2f}x the floor {form % floor}"
+    return f"the floor {form % floor}, {form % (value - floor)} more"
+
+
 def main():
     for program in (DEMO, DOOR):
         if not os.access(program, os.X_OK):
@@ -177,27 +191,29 @@ def main():
     for mode, target in (("unwatched", "equal"), ("watched", "within 2x")):
         cpu = median([r[0] for r in runs[mode]])
         wake = median([r[1] for r in runs[mode]])
-        cpu_ratio = cpu / floor_cpu if floor_cpu > 0 else float("nan")
-        wake_ratio = wake / floor_wake if floor_wake > 0 else float("nan")
-        print(f"  {mode:9s}: CPU {cpu:.4f}% ({cpu_ratio:.2f}x the floor {floor_cpu:.4f}%), "
-              f"{wake:.2f} wake-ups/s ({wake_ratio:.2f}x the floor {floor_wake:.2f}) "
-              f"(target: {target})")
+        print(f"  {mode:9s}: CPU {cpu:.4f}% ({against(cpu, floor_cpu, '%.4f%%')}), "
+              f"{wake:.2f} wake-ups/s ({against(wake, floor_wake, '%.2f')}) (target: {target})")
 
-    plain, watched = [], []
+    plain, watched, stalled = [], [], []
     size = watched_bytes = 0
-    for _ in range(REPEATS):
+    for _ in range(WALL_REPEATS):
         seconds, size, _ = wall_on_the_wire(False)
         plain.append(seconds)
         seconds, size, watched_bytes = wall_on_the_wire(True)
         watched.append(seconds)
-    floor = median(plain)
-    with_watcher = median(watched)
+        seconds, size, _ = wall_on_the_wire(True, reading=False)
+        stalled.append(seconds)
     line_time = size * remote_call.BITS_PER_CHARACTER / remote_call.LINE_BPS
     print(f"the wall paced at {remote_call.LINE_BPS} bps ({size} bytes, {line_time * 1000:.1f} ms of "
-          f"line time), {REPEATS} runs, medians:")
-    print(f"  with a watcher attached: {with_watcher * 1000:.1f} ms on the wire, "
-          f"{100 * (with_watcher - floor) / floor:+.2f}% of the floor {floor * 1000:.1f} ms without "
-          f"VPC_WATCH (target: within 1%); the watcher got {watched_bytes} bytes")
+          f"line time), {WALL_REPEATS} runs each way:")
+    for what, runs, target in (("a watcher attached", watched, " (target: within 1%)"),
+                               ("a watcher that never reads", stalled, "")):
+        for pick_name, pick in (("median", median), ("fastest", min)):
+            floor, value = pick(plain), pick(runs)
+            print(f"  {pick_name:7s} with {what}: {value * 1000:.1f} ms on the wire, "
+                  f"{100 * (value - floor) / floor:+.2f}% of the floor {floor * 1000:.1f} ms "
+                  f"without VPC_WATCH{target}")
+    print(f"  the reading watcher got {watched_bytes} bytes of the screen")
 
 
 if __name__ == "__main__":

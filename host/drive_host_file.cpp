@@ -174,7 +174,9 @@ DosError OpenHostFile(const std::string& hostPath, pc::OpenHow how, uint8_t acce
     close(h.fd);
     return pc::kErrAccessDenied;
   }
-  fcntl(h.fd, F_SETFL, fcntl(h.fd, F_GETFL) & ~O_NONBLOCK);
+  // Of the status flags that F_SETFL sets, the open asked only for
+  // O_NONBLOCK: none of them is wanted from now on.
+  fcntl(h.fd, F_SETFL, 0);
   opened->file = std::make_unique<HostFile>(h.fd, h.readable, h.writable);
   opened->created = h.created;
   return kErrNone;

@@ -83,6 +83,10 @@ class HostFolderDrive : public pc::DosDrive {
     return listings_.List(HostPath(folder));
   }
 
+  std::shared_ptr<const pc::FolderEntries> KeptListing(const DrivePath& folder) override {
+    return listings_.Kept(HostPath(folder));
+  }
+
   // The file's owner may not write it, or the host will not let us.
   bool ReadOnly(const DrivePath& path) override {
     std::string host = HostPath(path);

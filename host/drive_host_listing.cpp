@@ -28,21 +28,51 @@ bool Same(const struct stat& a, const struct stat& b) {
          Ns(a.st_ctim) == Ns(b.st_ctim);
 }
 
+// What the folder's own entry says its name is; links and unknown types are
+// left for a look at the entry itself.
+pc::EntryKind KindOf(unsigned char type) {
+  switch (type) {
+    case DT_REG:
+      return pc::EntryKind::kFile;
+    case DT_DIR:
+      return pc::EntryKind::kFolder;
+    case DT_CHR:
+    case DT_BLK:
+    case DT_FIFO:
+    case DT_SOCK:
+      return pc::EntryKind::kDevice;
+    default:
+      return pc::EntryKind::kMissing;
+  }
+}
+
 }  // namespace
 
-std::vector<std::string> FolderListings::List(const std::string& hostFolder) {
+std::shared_ptr<const pc::FolderEntries> FolderListings::Kept(const std::string& hostFolder) {
   auto kept = kept_.find(hostFolder);
-  if (kept != kept_.end()) {
-    struct stat now;
-    if (stat(hostFolder.c_str(), &now) == 0 && Same(now, kept->second.folder))
-      return kept->second.names;
-    kept_.erase(kept);
-  }
+  if (kept == kept_.end()) return nullptr;
+  struct stat now;
+  if (stat(hostFolder.c_str(), &now) == 0 && Same(now, kept->second.folder))
+    return kept->second.entries;
+  kept_.erase(kept);
+  return nullptr;
+}
+
+std::vector<std::string> FolderListings::List(const std::string& hostFolder) {
+  std::vector<std::string> names;
+  std::shared_ptr<const pc::FolderEntries> entries = Kept(hostFolder);
+  if (!entries) entries = Read(hostFolder);
+  names.reserve(entries->size());
+  for (const pc::ListedEntry& entry : *entries) names.push_back(entry.name);
+  return names;
+}
+
+std::shared_ptr<const pc::FolderEntries> FolderListings::Read(const std::string& hostFolder) {
   timespec started;
   clock_gettime(CLOCK_REALTIME_COARSE, &started);
-  std::vector<std::string> names;
+  auto entries = std::make_shared<pc::FolderEntries>();
   DIR* dir = opendir(hostFolder.c_str());
-  if (!dir) return names;
+  if (!dir) return entries;
   struct stat folder;
   struct statfs fs;
   bool keep = fstat(dirfd(dir), &folder) == 0 && fstatfs(dirfd(dir), &fs) == 0 &&
@@ -51,14 +81,14 @@ std::vector<std::string> FolderListings::List(const std::string& hostFolder) {
               Ns(folder.st_ctim) + kSettledNs < Ns(started);
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") entries->push_back({std::string(name), KindOf(entry->d_type)});
   }
   closedir(dir);
   if (keep) {
     if (kept_.size() >= kMostKept) kept_.clear();
-    kept_[hostFolder] = Listing{folder, names};
+    kept_[hostFolder] = Listing{folder, entries};
   }
-  return names;
+  return entries;
 }
 
 }  // namespace host

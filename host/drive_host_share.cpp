@@ -71,6 +71,8 @@ bool FactHeld(int fd, FactByte fact) { return HeldByOthers(fd, kLockBase + fact,
 
 ShareHolders OthersOf(int fd) {
   ShareHolders h;
+  // Most files have no other open: one look at all the facts says so.
+  if (!HeldByOthers(fd, kLockBase + 1, kFactCount)) return h;
   h.readAccess = FactHeld(fd, kReadAccessByte);
   h.writeAccess = FactHeld(fd, kWriteAccessByte);
   h.denyRead = FactHeld(fd, kDenyReadByte);

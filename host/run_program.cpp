@@ -64,7 +64,7 @@ void LastWordsOfTheRun() {
 void AtProcessExit() {
   RestoreSysopTerminal();
   WriteDumpOnce();
-  EndWatchSocket(g_programName + " has ended: the node is free.");
+  EndWatchSocket(WatchEndText(g_programName));
   StopLog();
 }
 

@@ -1,5 +1,6 @@
 #include "host/watch_socket.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "host/poller.h"
 #include "host/screen_snapshot.h"
 #include "host/sysop_terminal.h"
+#include "host/watch_change.h"
 #include "host/watch_listener.h"
 #include "host/watch_protocol.h"
 #include "pc/bios/speaker.h"
@@ -27,6 +29,7 @@ constexpr int kSendFlags = MSG_NOSIGNAL | MSG_DONTWAIT;
 // At the end, what a watcher still sends is read away (so that closing
 // does not reset its connection before it read the end) up to this much.
 constexpr int kEndDrainReads = 16;
+constexpr char kSpareFile[] = "/dev/null";
 
 struct Watcher {
   int fd = -1;
@@ -43,7 +46,14 @@ struct Watcher {
 
 struct WatchSocket {
   bool open = false;
+  // The door's process: a child forked for a host command that comes to an
+  // end of its own before its exec ends nothing of the door's.
+  pid_t owner = 0;
   int listenFd = -1;
+  // Kept open so that a watcher can still be taken off the backlog and
+  // hung up on when the door has no descriptor left: else the listening
+  // socket would stay ready and every wait end at once.
+  int spareFd = -1;
   WatchSocketFile file;
   std::vector<Watcher> watchers;
   bool hooksAdded = false;
@@ -161,30 +171,6 @@ void Broadcast(const std::string& message) {
   }
 }
 
-// Rows that differ between two screens of one mode and size: [first, last].
-bool ChangedRows(const ScreenSnapshot& was, const ScreenSnapshot& now, int& first, int& last) {
-  int columns = now.geometry.columns;
-  first = -1;
-  for (int r = 0; r < now.geometry.rows; ++r) {
-    auto begin = now.cells.begin() + r * columns;
-    if (std::equal(begin, begin + columns, was.cells.begin() + r * columns)) continue;
-    if (first < 0) first = r;
-    last = r;
-  }
-  return first >= 0;
-}
-
-bool SameLayout(const ScreenGeometry& a, const ScreenGeometry& b) {
-  return a.textMode == b.textMode && a.monochrome == b.monochrome && a.columns == b.columns &&
-         a.rows == b.rows;
-}
-
-bool SameLook(const ScreenGeometry& a, const ScreenGeometry& b) {
-  return a.blinkEnabled == b.blinkEnabled && a.cursorRow == b.cursorRow &&
-         a.cursorColumn == b.cursorColumn && a.cursorVisible == b.cursorVisible &&
-         a.cursorShape == b.cursorShape;
-}
-
 // Reads the screen once and sends the watchers what changed.
 void Frame() {
   WatchSocket& s = Socket();
@@ -192,14 +178,7 @@ void Frame() {
   s.framePending = false;
   ScreenSnapshot now = ReadScreen();
   std::string message;
-  int first = 0, last = -1;
-  if (!s.sentValid || !SameLayout(s.sent.geometry, now.geometry)) {
-    EncodeWatchScreen(now, message);
-  } else if (ChangedRows(s.sent, now, first, last)) {
-    EncodeWatchRows(now, first, last - first + 1, message);
-  } else if (!SameLook(s.sent.geometry, now.geometry)) {
-    EncodeWatchRows(now, 0, 0, message);
-  }
+  EncodeScreenChange(s.sentValid ? &s.sent : nullptr, now, message);
   s.sent = std::move(now);
   s.sentValid = true;
   if (message.empty()) return;
@@ -242,20 +221,13 @@ void OnTone(const pc::ToneEvent& tone) {
   Sweep();
 }
 
-bool ScreenChanged() {
-  WatchSocket& s = Socket();
-  ScreenSnapshot now = ReadScreen();
-  return !s.sentValid || !SameLayout(s.sent.geometry, now.geometry) ||
-         !SameLook(s.sent.geometry, now.geometry) || now.cells != s.sent.cells;
-}
-
 void BeforeWait() {
   WatchSocket& s = Socket();
   if (s.watchers.empty() || s.framePending) return;
   if (HostNowNs() - s.lastFrameNs >= kWatchFrameIntervalNs) {
     Frame();
     Sweep();
-  } else if (ScreenChanged()) {
+  } else if (!s.sentValid || ScreenDiffers(s.sent, ReadScreen())) {
     // Sooner than a frame may follow the last: the timer sends it. An
     // unchanged screen arms nothing, so an idle door wakes no more often.
     s.framePending = true;
@@ -318,9 +290,16 @@ void Accept() {
   WatchSocket& s = Socket();
   for (;;) {
     int fd = accept4(s.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && s.spareFd >= 0) {
+      close(s.spareFd);
+      int refused = accept4(s.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (refused >= 0) close(refused);
+      s.spareFd = open(kSpareFile, O_RDONLY | O_CLOEXEC);
+      continue;
+    }
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;  // none waiting, or no descriptor left for it
+      return;  // none waiting
     }
     if (!WatchPeerAllowed(fd) || s.watchers.size() >= size_t(kMaxWatchers)) {
       close(fd);
@@ -350,6 +329,8 @@ void CloseListener() {
   WatchSocket& s = Socket();
   close(s.listenFd);
   s.listenFd = -1;
+  if (s.spareFd >= 0) close(s.spareFd);
+  s.spareFd = -1;
   RemoveWatchSocketFile(s.file);
 }
 
@@ -378,6 +359,8 @@ bool OpenWatchSocket(const std::string& path, std::string& error) {
   s = WatchSocket{};
   s.listenFd = OpenWatchListener(path, s.file, error);
   s.open = s.listenFd >= 0;
+  s.owner = getpid();
+  if (s.open) s.spareFd = open(kSpareFile, O_RDONLY | O_CLOEXEC);
   return s.open;
 }
 
@@ -388,13 +371,13 @@ void ServeWatchSocket(const std::string& programName, bool bells) {
   s.bells = bells;
   ResetLocalKeyboard();
   s.signalEnd.clear();
-  EncodeWatchEnd(programName + " has ended: the node is free.", s.signalEnd);
+  EncodeWatchEnd(WatchEndText(programName), s.signalEnd);
   RegisterFd(s.listenFd, POLLIN, [](short) { Accept(); });
 }
 
 void EndWatchSocket(const std::string& endText) {
   WatchSocket& s = Socket();
-  if (!s.open) return;
+  if (!s.open || s.owner != getpid()) return;
   s.open = false;
   UnregisterFd(s.listenFd);
   std::string last;
@@ -418,7 +401,7 @@ void EndWatchSocket(const std::string& endText) {
 
 void EndWatchSocketFromSignal() {
   WatchSocket& s = Socket();
-  if (!s.open) return;
+  if (!s.open || s.owner != getpid()) return;
   s.open = false;
   size_t size = WriteWatchScreenMessage(ReadScreenGeometry(), ScreenCellAt, g_lastScreen);
   for (Watcher& w : s.watchers) {
@@ -433,6 +416,10 @@ void EndWatchSocketFromSignal() {
     close(w.fd);
   }
   CloseListener();
+}
+
+std::string WatchEndText(const std::string& programName) {
+  return programName + " has ended: the node is free.";
 }
 
 std::string WatchEndText(const std::string& programName, int errorLevel) {

@@ -41,8 +41,11 @@ void EndWatchSocket(const std::string& endText);
 // The same from a fatal signal's handler: allocates nothing.
 void EndWatchSocketFromSignal();
 
-// The end message: "glyphrack has ended (error level 0): the node is free."
+// The end message: "glyphrack has ended (error level 0): the node is free.",
+// or without the level where it is not known (an exit from elsewhere, a
+// fatal signal): "glyphrack has ended: the node is free."
 std::string WatchEndText(const std::string& programName, int errorLevel);
+std::string WatchEndText(const std::string& programName);
 
 constexpr int kMaxWatchers = 16;
 constexpr int64_t kWatchFrameIntervalNs = 10'000'000;

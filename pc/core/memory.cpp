@@ -97,4 +97,17 @@ void CopyFromMemory(uint16_t segment, uint16_t offset, void* data, uint32_t size
   }
 }
 
+uint8_t* RangeToCopyIn(uint16_t segment, uint16_t offset, uint32_t size) {
+  uint32_t a = Linear(segment, offset);
+  if (size > kMemorySize - a) return nullptr;
+  return TheMemory().bytes + a;
+}
+
+const uint8_t* RangeToCopyOut(uint16_t segment, uint16_t offset, uint32_t size) {
+  uint32_t a = Linear(segment, offset);
+  if (size > kMemorySize - a) return nullptr;
+  BeforeRead(a, size, MemoryRead::kCopy);
+  return TheMemory().bytes + a;
+}
+
 }  // namespace pc

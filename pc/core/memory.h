@@ -71,4 +71,11 @@ void PokeFarPtr(uint16_t segment, uint16_t offset, FarPtr value);
 void CopyToMemory(uint16_t segment, uint16_t offset, const void* data, uint32_t size);
 void CopyFromMemory(uint16_t segment, uint16_t offset, void* data, uint32_t size);
 
+// A range as one run of host bytes, for a transfer straight between a file
+// and emulated memory without a copy on the way; null where the range wraps
+// at 1 MiB (the caller copies then). The range to be copied out has its
+// watches called first, as CopyFromMemory does, so its bytes are current.
+uint8_t* RangeToCopyIn(uint16_t segment, uint16_t offset, uint32_t size);
+const uint8_t* RangeToCopyOut(uint16_t segment, uint16_t offset, uint32_t size);
+
 }  // namespace pc

@@ -41,6 +41,15 @@ struct EntryInfo {
   bool link = false;
 };
 
+// An entry of a folder's listing, with what it is where the listing itself
+// says so for certain: kMissing where it does not (a symbolic link, whose
+// target may change without its folder; a file system that does not tell).
+struct ListedEntry {
+  std::string name;
+  EntryKind kind = EntryKind::kMissing;
+};
+using FolderEntries = std::vector<ListedEntry>;
+
 enum class OpenHow : uint8_t {
   kExisting,          // the file must exist (3Dh)
   kCreateOrTruncate,  // an existing file is opened and later truncated (3Ch)
@@ -101,6 +110,13 @@ class DosDrive {
   virtual EntryInfo Stat(const DrivePath& path) = 0;
   // The names in a folder, in no order, without "." and "..".
   virtual std::vector<std::string> ListFolder(const DrivePath& folder) = 0;
+  // The folder's entries from a listing the drive keeps, when it has just
+  // made sure that the folder is unchanged since it was read (a name
+  // looked up there is found without asking for each entry); null when it
+  // keeps none or the folder has changed.
+  virtual std::shared_ptr<const FolderEntries> KeptListing(const DrivePath& folder) {
+    return nullptr;
+  }
   // DOS's read-only attribute of an existing entry.
   virtual bool ReadOnly(const DrivePath& path) = 0;
   virtual DosError SetReadOnly(const DrivePath& path, bool readOnly) = 0;

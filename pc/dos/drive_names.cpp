@@ -12,11 +12,41 @@ bool Exists(EntryKind kind) {
   return kind == EntryKind::kFile || kind == EntryKind::kFolder || kind == EntryKind::kDevice;
 }
 
+// The name in a listing the drive keeps: the exact spelling, else the
+// smallest that matches case-blind; empty when none does.
+std::string FindInListing(const FolderEntries& entries, std::string_view name, EntryKind* kind) {
+  const ListedEntry* found = nullptr;
+  for (const ListedEntry& candidate : entries) {
+    if (candidate.name == name) {
+      found = &candidate;
+      break;
+    }
+    if (EqualsCaseBlind(candidate.name, name) && (!found || candidate.name < found->name))
+      found = &candidate;
+  }
+  if (!found) return std::string();
+  *kind = found->kind;
+  return found->name;
+}
+
 }  // namespace
 
 std::string FindCaseBlind(DosDrive& drive, const DrivePath& folder, std::string_view name,
-                          EntryInfo* entry) {
+                          EntryInfo* entry, bool kindOnly) {
   DrivePath path = folder;
+  if (std::shared_ptr<const FolderEntries> kept = drive.KeptListing(folder)) {
+    EntryKind kind = EntryKind::kMissing;
+    std::string found = FindInListing(*kept, name, &kind);
+    *entry = EntryInfo{};
+    if (found.empty()) return found;
+    if (kindOnly && kind != EntryKind::kMissing) {
+      entry->kind = kind;
+      return found;
+    }
+    path.push_back(found);
+    *entry = drive.Stat(path);
+    return found;
+  }
   path.emplace_back(name);
   *entry = drive.Stat(path);
   if (entry->kind != EntryKind::kMissing) return std::string(name);
@@ -58,7 +88,7 @@ ResolvedPath ResolveDosPath(std::string_view dosName) {
     EntryInfo entry;
     std::string actual = (last && parts.lastHasWildcard)
                              ? std::string()
-                             : FindCaseBlind(*drive, result.components, wanted, &entry);
+                             : FindCaseBlind(*drive, result.components, wanted, &entry, !last);
     if (actual.empty()) {
       if (!last) {
         result.error = kErrPathNotFound;

@@ -36,9 +36,11 @@ DosError ExistingFile(const std::string& name, ResolvedPath* path);
 
 // The entry of folder whose name equals name case-blind (exact spelling
 // first; of several spellings the smallest, so that the choice never depends
-// on the folder's order), with what it is; empty when none.
+// on the folder's order), with what it is; empty when none. With kindOnly
+// only the entry's kind is wanted (a folder along a path), which a listing
+// the drive keeps may tell without a look at the entry.
 std::string FindCaseBlind(DosDrive& drive, const DrivePath& folder, std::string_view name,
-                          EntryInfo* entry);
+                          EntryInfo* entry, bool kindOnly = false);
 
 // Sets the drive table from the machine's configuration and the current
 // directory of C: from the configured or host working directory.

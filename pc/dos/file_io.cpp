@@ -10,6 +10,12 @@
 
 namespace pc {
 
+bool HandleIsDriveFile(uint16_t handle) {
+  DosError error = kErrNone;
+  SftEntry* file = FileOfHandle(handle, &error);
+  return file && file->device == DeviceKind::kNone;
+}
+
 DosError ReadHandle(uint16_t handle, uint8_t* data, size_t count, size_t* got) {
   *got = 0;
   DosError error = kErrNone;

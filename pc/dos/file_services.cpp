@@ -119,21 +119,28 @@ void DosClose(Regs& regs) {
   SucceedCall(regs);
 }
 
+// A drive file's bytes go straight between the drive and the program's
+// memory where the range lies in one piece; a device (the console may run
+// the screen and keyboard meanwhile) and a range that wraps at 1 MiB go
+// through a buffer.
 void DosRead(Regs& regs) {
-  std::vector<uint8_t> buffer(regs.cx);
+  uint8_t* target = HandleIsDriveFile(regs.bx) ? RangeToCopyIn(regs.ds, regs.dx, regs.cx) : nullptr;
+  std::vector<uint8_t> buffer(target ? 0 : regs.cx);
   size_t got = 0;
-  DosError e = ReadHandle(regs.bx, buffer.data(), buffer.size(), &got);
+  DosError e = ReadHandle(regs.bx, target ? target : buffer.data(), regs.cx, &got);
   if (e != kErrNone) return FailCall(regs, e);
-  CopyToMemory(regs.ds, regs.dx, buffer.data(), uint32_t(got));
+  if (!target) CopyToMemory(regs.ds, regs.dx, buffer.data(), uint32_t(got));
   regs.ax = uint16_t(got);
   SucceedCall(regs);
 }
 
 void DosWrite(Regs& regs) {
-  std::vector<uint8_t> buffer(regs.cx);
-  CopyFromMemory(regs.ds, regs.dx, buffer.data(), regs.cx);
+  const uint8_t* source =
+      HandleIsDriveFile(regs.bx) ? RangeToCopyOut(regs.ds, regs.dx, regs.cx) : nullptr;
+  std::vector<uint8_t> buffer(source ? 0 : regs.cx);
+  if (!source) CopyFromMemory(regs.ds, regs.dx, buffer.data(), regs.cx);
   size_t put = 0;
-  DosError e = WriteHandle(regs.bx, buffer.data(), buffer.size(), &put);
+  DosError e = WriteHandle(regs.bx, source ? source : buffer.data(), regs.cx, &put);
   if (e != kErrNone) return FailCall(regs, e);
   regs.ax = uint16_t(put);
   SucceedCall(regs);

@@ -14,6 +14,9 @@ class ReadOnlyDrive : public DosDrive {
   std::vector<std::string> ListFolder(const DrivePath& folder) override {
     return drive_->ListFolder(folder);
   }
+  std::shared_ptr<const FolderEntries> KeptListing(const DrivePath& folder) override {
+    return drive_->KeptListing(folder);
+  }
   bool ReadOnly(const DrivePath&) override { return true; }
   DosError SetReadOnly(const DrivePath&, bool) override { return kErrAccessDenied; }
 

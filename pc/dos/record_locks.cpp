@@ -4,6 +4,7 @@
 
 #include "pc/dos/handles.h"
 #include "pc/dos/services.h"
+#include "pc/dos/share.h"
 
 namespace pc {
 
@@ -38,6 +39,10 @@ DosError UnlockRange(SftEntry& file, uint32_t offset, uint32_t length) {
 
 bool RangeLockedByOthers(const SftEntry& file, uint32_t offset, uint32_t length, bool forWriting) {
   if (file.device != DeviceKind::kNone || length == 0) return false;
+  // An open that denies all others was granted only when the file had no
+  // other open, and no open can join it: there is no other open to hold a
+  // lock, so the drive need not be asked at every read and write.
+  if (SharingOf(file.openMode) == kShareDenyAll) return false;
   return file.file->RangeLockedByOthers(offset, length, forWriting);
 }
 

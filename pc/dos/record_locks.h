@@ -16,7 +16,7 @@ DosError LockRange(SftEntry& file, uint32_t offset, uint32_t length);
 // Only a range locked before, exactly as it was locked, can be unlocked.
 DosError UnlockRange(SftEntry& file, uint32_t offset, uint32_t length);
 // Whether another open's lock keeps this one from reading (or writing) any
-// of the bytes.
+// of the bytes. An open that denies all others has no other open beside it.
 bool RangeLockedByOthers(const SftEntry& file, uint32_t offset, uint32_t length, bool forWriting);
 
 }  // namespace pc

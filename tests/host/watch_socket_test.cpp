@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -19,14 +20,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/host/vpcdemo.h"
-#include "tests/host/watch_client.h"
 #include "tests/support/files.h"
 #include "tests/support/process_runner.h"
+#include "tests/support/tmux_session.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/watch/watch_client.h"
 
 namespace host {
 namespace {
@@ -155,6 +158,32 @@ TEST(WatchSocket, AttachSeesTheWholeScreenAndKeysFromEachWatcherReachTheDoor) {
   ExpectScreenIsTheDump(second, folder);
 }
 
+// On the sysop's own terminal too: what is typed there and what a watcher
+// sends are one keyboard, and both see the same screen.
+TEST(WatchSocket, TheSysopsTerminalAndAWatcherShareTheKeyboard) {
+  ScratchFolder folder("watch_");
+  std::string path = folder / "node1";
+  testsupport::TmuxSession tmux("TERM=xterm-256color VPC_SOUND=none VPC_WATCH=" + path + " " +
+                                    DemoPath() + " 2; echo status $?; sleep 30",
+                                80, 30);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.WaitForText("Press 2 keys.")) << tmux.Screen();
+  WatchClient watcher;
+  ASSERT_TRUE(watcher.Connect(path));
+  ASSERT_TRUE(watcher.ReadUntil([&] { return watcher.Shows("Press 2 keys."); }));
+
+  tmux.SendKey("F1");
+  EXPECT_TRUE(
+      watcher.ReadUntil([&] { return watcher.Shows("Key 1: char 00h ''  scan 3Bh  shift 00h"); }));
+  watcher.SendKey(kKeyA);
+  EXPECT_TRUE(tmux.WaitForText("Key 2: char 61h 'a'  scan 1Eh  shift 00h")) << tmux.Screen();
+  ASSERT_TRUE(watcher.ReadToEnd());
+  EXPECT_EQ(watcher.endText, "vpcdemo has ended (error level 97): the node is free.");
+  EXPECT_TRUE(watcher.Shows("Error level 97."));
+  EXPECT_TRUE(tmux.WaitForText("status 97")) << tmux.Screen();
+  EXPECT_FALSE(Exists(path));
+}
+
 // The bytes a watcher's socket can hold that it has not read: the door's
 // send buffer (the size it asks for, which the kernel doubles) and the
 // door's own queue for it, with the message it may be in the middle of.
@@ -273,6 +302,82 @@ TEST(WatchSocket, EveryEndShowsTheLastScreenAndFreesTheNode) {
     }
     EXPECT_FALSE(Exists(path));
   }
+}
+
+// Sixteen watchers at most; a seventeenth is hung up on at once, and taken
+// once one of the others has gone.
+TEST(WatchSocket, AtMostSixteenWatchers) {
+  ScratchFolder folder("watch_");
+  std::string path = folder / "node1";
+  Door door = StartDoor(DemoPath(), {"1"}, path, folder);
+  ASSERT_TRUE(WaitUntil([&] { return IsSocket(path); })) << ReadFile(door.errors);
+  std::vector<std::unique_ptr<WatchClient>> watchers;
+  for (int i = 0; i < 16; ++i) {
+    watchers.push_back(std::make_unique<WatchClient>());
+    WatchClient& w = *watchers.back();
+    ASSERT_TRUE(w.Connect(path));
+    ASSERT_TRUE(w.ReadUntil([&] { return w.Shows("Press 1 key."); })) << i;
+  }
+  WatchClient extra;
+  ASSERT_TRUE(extra.Connect(path));
+  ASSERT_TRUE(extra.ReadToEnd());
+  EXPECT_EQ(extra.hellos, 0);
+  EXPECT_EQ(extra.bytesRead, 0u);
+
+  watchers.front()->Close();
+  WatchClient late;
+  ASSERT_TRUE(WaitUntil([&] {
+    return late.Connect(path) && late.ReadUntil([&] { return late.haveScreen || late.closed; }) &&
+           late.haveScreen;
+  }));
+  late.SendKey(kKeyA);
+  ASSERT_TRUE(late.ReadToEnd());
+  EXPECT_TRUE(late.ended);
+  EXPECT_EQ(testsupport::WaitForExit(door.child), 'a');
+}
+
+// The descriptors a process has open.
+int OpenDescriptors(pid_t pid) {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+// A door that has no descriptor left hangs up on a new watcher at once
+// (else the watcher would wait on the backlog and the door's waits end at
+// once, the socket ready), and takes watchers again when it has.
+TEST(WatchSocket, NoDescriptorLeftHangsUpOnTheNewWatcher) {
+  ScratchFolder folder("watch_");
+  std::string path = folder / "node1";
+  Door door = StartDoor(DemoPath(), {"1"}, path, folder);
+  ASSERT_TRUE(WaitUntil([&] { return IsSocket(path); })) << ReadFile(door.errors);
+  WatchClient first;
+  ASSERT_TRUE(first.Connect(path));
+  ASSERT_TRUE(first.ReadUntil([&] { return first.Shows("Press 1 key."); }));
+  rlimit saved{};
+  ASSERT_EQ(prlimit(door.child.pid(), RLIMIT_NOFILE, nullptr, &saved), 0);
+  rlimit full = saved;
+  full.rlim_cur = rlim_t(OpenDescriptors(door.child.pid()));
+  ASSERT_EQ(prlimit(door.child.pid(), RLIMIT_NOFILE, &full, nullptr), 0);
+
+  WatchClient refused;
+  ASSERT_TRUE(refused.Connect(path));
+  ASSERT_TRUE(refused.ReadToEnd());
+  EXPECT_EQ(refused.bytesRead, 0u);
+
+  ASSERT_EQ(prlimit(door.child.pid(), RLIMIT_NOFILE, &saved, nullptr), 0);
+  WatchClient later;
+  ASSERT_TRUE(later.Connect(path));
+  ASSERT_TRUE(later.ReadUntil([&] { return later.Shows("Press 1 key."); }));
+  later.SendKey(kKeyA);
+  for (WatchClient* w : {&first, &later}) {
+    ASSERT_TRUE(w->ReadToEnd());
+    EXPECT_TRUE(w->ended);
+  }
+  EXPECT_EQ(testsupport::WaitForExit(door.child), 'a');
 }
 
 // A socket listening at `path` until the test ends.

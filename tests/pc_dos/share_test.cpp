@@ -374,6 +374,38 @@ TEST_F(ShareTest, RecordLocksOfAnotherProcessRefuseReadsWritesAndLocks) {
   Close(h);
 }
 
+// Whatever sharing mode lets another open stand beside this one, that
+// open's record lock refuses this one's reads and writes of its bytes.
+TEST_F(ShareTest, RecordLocksOfAnotherProcessHoldInEverySharingModeThatAdmitsIt) {
+  struct Case {
+    uint8_t holderMode, myMode;
+    const char* what;
+  };
+  const Case cases[] = {
+      {0x02, 0x02, "both in compatibility mode"},
+      {0x40, 0x22, "a reader beside a deny-write open"},
+      {0x41, 0x32, "a writer beside a deny-read open"},
+      {0x42, 0x42, "both deny none"},
+  };
+  WriteHostFile(folder / "SHARED.DAT", std::string(40, '.'));
+  for (const Case& c : cases) {
+    Holder holder("SHARED.DAT");
+    ASSERT_GE(holder.Open(c.holderMode), 0) << c.what;
+    ASSERT_EQ(holder.Lock(10, 10), 0) << c.what;
+    int h = Open("SHARED.DAT", c.myMode);
+    ASSERT_GE(h, 0) << c.what;
+    Seek(h, 0, 12);
+    EXPECT_EQ(Read(h, 4), "!33") << c.what;
+    Seek(h, 0, 12);
+    EXPECT_EQ(Write(h, "x"), -33) << c.what;
+    Seek(h, 0, 30);
+    EXPECT_EQ(Write(h, "y"), 1) << c.what;  // bytes nobody locked
+    Close(h);
+    holder.CloseAll();
+  }
+  EXPECT_EQ(ReadHostFile(folder / "SHARED.DAT").substr(10, 10), std::string(10, '.'));
+}
+
 // Open and read give "access denied" for several reasons; the extended
 // error (59h) of the call tells a file another process holds (32 sharing,
 // 33 lock violation) from one that no waiting will open, such as a

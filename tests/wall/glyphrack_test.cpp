@@ -1,6 +1,7 @@
 // The door's executable as the BBS runs it: headless with a screen dump,
 // several nodes at once on one wall while a plain reader reads it, a disk
-// that fills up, and a real terminal under tmux.
+// that fills up, a real terminal under tmux, and a sysop typing from a
+// watcher of the door's socket.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "pc/bios/keys.h"
 #include "tests/support/files.h"
 #include "tests/support/process_runner.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/wall/process_fixture.h"
 #include "tests/support/wall/wall_fixture.h"
+#include "tests/support/watch/watch_client.h"
 #include "tests/wall/wall_reader.h"
 #include "wall/wall.h"
 
@@ -122,6 +125,33 @@ TEST(Glyphrack, AReaderNeverFindsTheWallMissingWhileNodesAdd) {
   EXPECT_EQ(seen.missing, 0) << "of " << seen.reads << " reads";
   EXPECT_EQ(seen.broken, 0) << "of " << seen.reads << " reads";
   EXPECT_EQ(WallFileLines(folder).size(), 10u);
+}
+
+// The sysop, watching a headless node from another terminal, types the
+// line into the wall's editor: the socket is the node's local keyboard.
+TEST(Glyphrack, ALineTypedFromAWatcherGoesOnTheWall) {
+  WallFolder folder;
+  std::string socketPath = folder.File("node1").string();
+  std::string dump = folder.File("screen").string();
+  testsupport::Child door =
+      StartDoor(folder.path, {"VPC_SCREEN=dump:" + dump, "VPC_WATCH=" + socketPath});
+  host::WatchClient watcher;
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return watcher.Connect(socketPath); }));
+  ASSERT_TRUE(watcher.ReadUntil([&] { return watcher.Shows("gLYPHrACK v1.o by tWIGmOTH"); }));
+  for (char c : std::string("the sysop was here"))
+    watcher.SendKey(pc::StrokeForChar(uint8_t(c), 0));
+  ASSERT_TRUE(watcher.ReadUntil([&] { return watcher.Shows("> the sysop was here"); }));
+  watcher.SendKey(pc::StrokeForKey(pc::PcKey::kEnter, 0));
+  ASSERT_TRUE(watcher.ReadToEnd());
+  EXPECT_TRUE(watcher.ended);
+  EXPECT_EQ(watcher.endText, "glyphrack has ended (error level 0): the node is free.");
+  EXPECT_EQ(WaitForDoor(door), 0);
+  std::vector<std::string> lines = WallFileLines(folder);
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines.back(), "the sysop was here");
+  std::vector<std::string> rows = DumpRows(dump);
+  ASSERT_EQ(rows.size(), 25u);
+  for (int r = 0; r < 25; ++r) EXPECT_EQ(watcher.Row(r), rows[size_t(r)]) << "row " << r;
 }
 
 TEST(Glyphrack, FullDiskDuringTheRewriteLeavesTheOldWall) {

@@ -58,7 +58,7 @@ std::string GlyphrackUsage() {
          "  VPC_DRIVE_C .. VPC_DRIVE_Z  host folders as drives (not " +
          drive +
          ": with --dropfile)\n"
-         "  VPC_SOUND  bell or none\n"
+         "  VPC_SOUND  bell or none            VPC_WATCH a socket to watch the node on\n"
          "  VPC_COM1 .. VPC_COM8  the serial lines: none, absent, listen:ADDR:PORT,\n"
          "             tcp:HOST:PORT, fd:N, tty:PATH or stdio (,raw ,escape ,utf8)\n"
          "  VPC_FOSSIL on or off   VPC_UART 8250b, 16450, 16550 or 16550a\n"

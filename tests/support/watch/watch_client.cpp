@@ -1,4 +1,4 @@
-#include "tests/host/watch_client.h"
+#include "tests/support/watch/watch_client.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -22,6 +22,12 @@ WatchClient::~WatchClient() { Close(); }
 
 bool WatchClient::Connect(const std::string& path) {
   Close();
+  decoder = MakeWatchDecoder(WatchSide::kWatcher);
+  screen = ScreenSnapshot{};
+  haveScreen = ended = closed = broken = messageAfterEnd = false;
+  hellos = version = screens = rowMessages = bells = 0;
+  bytesRead = 0;
+  endText.clear();
   fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   sockaddr_un address{};

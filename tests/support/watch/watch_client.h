@@ -17,7 +17,8 @@ class WatchClient {
   WatchClient(const WatchClient&) = delete;
   WatchClient& operator=(const WatchClient&) = delete;
 
-  // False when the socket cannot be reached.
+  // False when the socket cannot be reached. Forgets an earlier
+  // connection and all it brought.
   bool Connect(const std::string& path);
   // Reads and applies what comes until `done` holds (true), the door
   // closes the connection or the limit passes (false, unless `done` then
