@@ -63,16 +63,20 @@ size_t SocketLine::Send(const uint8_t* data, size_t size) {
   if (!Connected()) return 0;
   size_t room = toSend_.size() < kLineSendBufferBytes ? kLineSendBufferBytes - toSend_.size() : 0;
   size_t taken = size < room ? size : room;
-  std::string_view text(reinterpret_cast<const char*>(data), taken);
-  std::string utf8;
-  if (charset_ == CallerCharset::kUtf8) {
-    AppendCp437AsUtf8(data, taken, utf8);
-    text = utf8;
-  }
-  if (telnet_)
+  bool utf8 = charset_ == CallerCharset::kUtf8;
+  if (telnet_) {
+    std::string_view text(reinterpret_cast<const char*>(data), taken);
+    std::string translated;
+    if (utf8) {
+      AppendCp437AsUtf8(data, taken, translated);
+      text = translated;
+    }
     TelnetEncode(telnetState_, reinterpret_cast<const uint8_t*>(text.data()), text.size(), toSend_);
-  else
-    toSend_ += text;
+  } else if (utf8) {
+    AppendCp437AsUtf8(data, taken, toSend_);
+  } else {
+    toSend_.append(reinterpret_cast<const char*>(data), taken);
+  }
   if (taken < size) modemWaiting_ = true;
   if (taken > 0) hold_.NoteTaken();
   // One send per byte would cost a system call per character: the bytes

@@ -24,7 +24,8 @@ void FeedTypedKey() {
 
 void ResetLocalKeyboard() { Typed().clear(); }
 
-void FeedLocalKeyboard() { pc::AddDeliveryHook(FeedTypedKey); }
+// A key goes in by the keyboard's interrupt: only where one can be taken.
+void FeedLocalKeyboard() { pc::AddInterruptDeliveryHook(FeedTypedKey); }
 
 void TypeLocalKey(const pc::KeyStroke& stroke) {
   std::deque<pc::KeyStroke>& typed = Typed();

@@ -32,6 +32,10 @@ void ClearPoller();
 
 // The host's steady clock, nanoseconds.
 int64_t HostNowNs();
+// The same clock as of the kernel's last tick (a few milliseconds behind at
+// most), at a small part of HostNowNs's cost: for intervals far longer than
+// that, looked at very often.
+int64_t HostCoarseNowNs();
 
 // One wait: before-wait work, then poll until a descriptor is ready, the
 // timeout (host nanoseconds) or the earliest timer; callbacks run for every

@@ -63,8 +63,29 @@ bool SameLook(const ScreenGeometry& a, const ScreenGeometry& b) {
          a.blinkEnabled == b.blinkEnabled && a.columns == b.columns && a.rows == b.rows;
 }
 
-void PaintCursor(PainterState& state, const ScreenGeometry& g, int visibleRows, int visibleColumns,
+// Moves the terminal's cursor right along its row by writing again the
+// cells it passes, when they are in the colour the terminal writes in and
+// that is shorter than positioning it (a blank typed into a blank field).
+bool RewriteUpTo(PainterState& state, const ScreenSnapshot& screen, int row, int column,
                  std::string& out) {
+  if (state.row != row || state.column < 0 || state.column >= column) return false;
+  std::string glyphs;
+  std::string move;
+  MoveTo(move, row, column);
+  for (int c = state.column; c < column; ++c) {
+    uint16_t cell = screen.cells[size_t(row * screen.geometry.columns + c)];
+    if (CellAttr(cell) != state.attr) return false;
+    glyphs += Cp437GlyphUtf8(CellChar(cell));
+    if (glyphs.size() >= move.size()) return false;
+  }
+  out += glyphs;
+  state.column = column;
+  return true;
+}
+
+void PaintCursor(PainterState& state, const ScreenSnapshot& screen, int visibleRows,
+                 int visibleColumns, std::string& out) {
+  const ScreenGeometry& g = screen.geometry;
   bool show = g.cursorVisible && g.cursorRow < visibleRows && g.cursorColumn < visibleColumns;
   if (!show) {
     if (state.cursorShown) out += kCursorHide;
@@ -76,7 +97,8 @@ void PaintCursor(PainterState& state, const ScreenGeometry& g, int visibleRows, 
     state.cursorShape = g.cursorShape;
     state.shapeSent = true;
   }
-  if (state.row != g.cursorRow || state.column != g.cursorColumn) {
+  if ((state.row != g.cursorRow || state.column != g.cursorColumn) &&
+      !RewriteUpTo(state, screen, g.cursorRow, g.cursorColumn, out)) {
     MoveTo(out, g.cursorRow, g.cursorColumn);
     state.row = g.cursorRow;
     state.column = g.cursorColumn;
@@ -153,12 +175,16 @@ std::string PaintScreen(PainterState& state, const ScreenSnapshot& screen, Termi
     }
   }
   std::string cells;
+  bool jumped = false;  // the cells are not one run from where the cursor stands
   for (int r = 0; r < visibleRows; ++r) {
     for (int c = 0; c < visibleColumns; ++c) {
       size_t index = size_t(r * g.columns + c);
       uint16_t cell = screen.cells[index];
       if (!full && state.shown.cells[index] == cell) continue;
-      if (state.row != r || state.column != c) MoveTo(cells, r, c);
+      if (state.row != r || state.column != c) {
+        MoveTo(cells, r, c);
+        jumped = true;
+      }
       uint8_t attr = CellAttr(cell);
       if (state.attr != attr) {
         cells += SgrForAttribute(attr, g.monochrome, g.blinkEnabled);
@@ -170,13 +196,15 @@ std::string PaintScreen(PainterState& state, const ScreenSnapshot& screen, Termi
       state.column = c + 1 < size.columns ? c + 1 : -1;
     }
   }
-  if (!cells.empty() && state.cursorShown) {
-    // No cursor flickering across the screen while cells are drawn.
+  if (jumped && state.cursorShown) {
+    // No cursor flickering across the screen while cells are drawn. Cells
+    // written on from where it stands (a key typed in a field) only move it
+    // on, as the terminal's own echo would.
     out += kCursorHide;
     state.cursorShown = false;
   }
   out += cells;
-  PaintCursor(state, g, visibleRows, visibleColumns, out);
+  PaintCursor(state, screen, visibleRows, visibleColumns, out);
   state.shown = screen;
   state.size = size;
   state.painted = true;

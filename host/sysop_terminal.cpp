@@ -74,7 +74,9 @@ void OnTone(const pc::ToneEvent& tone) {
 // screen and takes keys, above all the break key.
 void ServeWhileBusy() {
   SysopTerminal& t = Term();
-  if (!t.attached || HostNowNs() - t.lastPaintNs < kBusyPaintIntervalNs) return;
+  // This runs very often: the coarse clock, a tick behind at most, is fine
+  // enough for the interval at a small part of the cost.
+  if (!t.attached || HostCoarseNowNs() - t.lastPaintNs < kBusyPaintIntervalNs) return;
   PaintSysopTerminal();
   pollfd input{t.inFd, POLLIN, 0};
   if (t.inputOpen && poll(&input, 1, 0) > 0) OnInput(input.revents);
@@ -91,7 +93,10 @@ void AttachSysopTerminal(int inFd, SoundMode sound) {
   RegisterFd(inFd, POLLIN, OnInput);
   AddHostTimer(EscapeDeadline, ExpireEscape);
   AddBeforeWait(PaintSysopTerminal);
-  pc::AddDeliveryHook(ServeWhileBusy);
+  // Only where an interrupt can be taken: a busy program passes such a
+  // point at least once for every byte it sends, while most of its port
+  // accesses are made with interrupts off.
+  pc::AddInterruptDeliveryHook(ServeWhileBusy);
   ResetLocalKeyboard();
   FeedLocalKeyboard();
   if (sound == SoundMode::kBell) pc::AddToneListener(OnTone);

@@ -252,7 +252,8 @@ void Accept();
 // watchers and takes their keys, above all the break key.
 void ServeWhileBusy() {
   WatchSocket& s = Socket();
-  if (s.watchers.empty() || HostNowNs() - s.lastFrameNs < kBusyPaintIntervalNs) return;
+  // This runs very often: the coarse clock is fine enough for the interval.
+  if (s.watchers.empty() || HostCoarseNowNs() - s.lastFrameNs < kBusyPaintIntervalNs) return;
   std::vector<pollfd> fds;
   fds.push_back(pollfd{s.listenFd, POLLIN, 0});
   for (const Watcher& w : s.watchers) {
@@ -279,7 +280,8 @@ void AddHooks() {
   s.hooksAdded = true;
   AddBeforeWait(BeforeWait);
   AddHostTimer(FrameDeadline, FrameDue);
-  pc::AddDeliveryHook(ServeWhileBusy);
+  // As the sysop's terminal's: only where an interrupt can be taken.
+  pc::AddInterruptDeliveryHook(ServeWhileBusy);
   FeedLocalKeyboard();
   if (s.bells) pc::AddToneListener(OnTone);
 }

@@ -172,7 +172,7 @@ void InstallKeyboardBuffer() {
   SetBdaWord(kBdaKeyBufferLimit, kBdaKeyBufferEnd);
   SetBdaWord(kBdaKeyHead, kBdaKeyBuffer);
   SetBdaWord(kBdaKeyTail, kBdaKeyBuffer);
-  AddDeliveryHook(DeliverPendingKeys);
+  AddInterruptDeliveryHook(DeliverPendingKeys);
 }
 
 }  // namespace pc

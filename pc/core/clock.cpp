@@ -56,7 +56,9 @@ void RunClockAheadTo(int64_t ns) {
 
 int64_t HostNsUntilMachineTime() {
   const ClockState& c = TheClock();
-  if (c.settings.mode == ClockMode::kManual) return 0;
+  // A line asks after every byte it takes: a machine that never ran ahead
+  // (an unpaced line) is not ahead, without a look at the clock.
+  if (c.settings.mode == ClockMode::kManual || c.aheadNs == 0) return 0;
   int64_t lead = c.aheadNs - ClockReadingNs();
   if (lead <= 0) return 0;
   double rate = c.settings.rate;

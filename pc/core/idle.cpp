@@ -183,13 +183,6 @@ void IdleUntil(int64_t untilNs) {
   }
 }
 
-void NotePoll() {
-  IdleState& idle = TheIdle();
-  if (++idle.pollsWithoutProgress >= kPollsBeforeIdle) MachineIdle();
-}
-
-void NoteProgress() { TheIdle().pollsWithoutProgress = 0; }
-
 void NoteArrival() { ++TheIdle().arrivals; }
 
 }  // namespace pc

@@ -88,9 +88,13 @@ void NoteArrival();
 // A poll without effect (a status read, a tick read). After enough of them
 // with nothing changing the machine idles, as a real CPU would spin; inside
 // an interrupt handler too, so that what the handler polls for can happen.
-void NotePoll();
-// Something changed; the program is making progress.
-void NoteProgress();
+// Inline, as every port read is one.
 constexpr int kPollsBeforeIdle = 1000;
+inline void NotePoll() {
+  IdleState& idle = TheIdle();
+  if (++idle.pollsWithoutProgress >= kPollsBeforeIdle) MachineIdle();
+}
+// Something changed; the program is making progress.
+inline void NoteProgress() { TheIdle().pollsWithoutProgress = 0; }
 
 }  // namespace pc

@@ -14,6 +14,7 @@ constexpr uint8_t kMasterVectorBase = 0x08;
 constexpr uint8_t kSlaveVectorBase = 0x70;
 constexpr int kIrqsPerPic = 8;
 constexpr int kVectors = 256;
+constexpr uint32_t kBytesPerVector = 4;  // offset, then segment
 constexpr uint8_t kNonSpecificEoi = 0x20;
 
 // IRET puts the interrupted flags back, also when a handler ends the program
@@ -35,6 +36,13 @@ struct InterruptFrame {
   InterruptFrame& operator=(const InterruptFrame&) = delete;
 };
 
+// The CPU's own fetch of a vector from the table at 0000:0000: no read of
+// the program's, so no watch of memory hears of it.
+FarPtr FetchVector(uint8_t number) {
+  const uint8_t* entry = MemoryAt(uint32_t(number) * kBytesPerVector);
+  return FarPtr{uint16_t(entry[2] | entry[3] << 8), uint16_t(entry[0] | entry[1] << 8)};
+}
+
 // The CPU takes an interrupt while the controllers' output is raised and
 // its flag allows.
 void DeliverPendingIrqs(CpuState& cpu) {
@@ -47,9 +55,24 @@ void DeliverPendingIrqs(CpuState& cpu) {
     ++cpu.interruptsDelivered;
     Regs regs;
     regs.flags = kFlagInterrupt;
-    CallFar(GetVector(uint8_t(vector)), regs);
+    CallFar(FetchVector(uint8_t(vector)), regs);
   }
 }
+
+// Counts a native routine as running for its extent, also when the program
+// ends from inside it; the handlers rebound meanwhile go with the last.
+class RunningNative {
+ public:
+  explicit RunningNative(NativeTable& table) : table_(table) { ++table_.running; }
+  ~RunningNative() {
+    if (--table_.running == 0) table_.retired.clear();
+  }
+  RunningNative(const RunningNative&) = delete;
+  RunningNative& operator=(const RunningNative&) = delete;
+
+ private:
+  NativeTable& table_;
+};
 
 // The BIOS's handler for a hardware interrupt nobody claimed: acknowledge it
 // so the controller does not stay blocked.
@@ -72,8 +95,6 @@ void InstallVectorTable() {
   }
 }
 
-bool InterruptsEnabled() { return TheCpu().interruptFlag; }
-void DisableInterrupts() { TheCpu().interruptFlag = false; }
 void EnableInterrupts() { SetInterruptFlag(true); }
 void SetInterruptFlag(bool enabled) {
   CpuState& cpu = TheCpu();
@@ -81,14 +102,11 @@ void SetInterruptFlag(bool enabled) {
   cpu.interruptFlag = enabled;
   if (enabled && !was) DeliveryPoint();
 }
-bool InInterruptHandler() { return TheCpu().delivering; }
-bool InterruptsCanBeTaken() {
-  const CpuState& cpu = TheCpu();
-  return cpu.interruptFlag && !cpu.delivering;
-}
 
-FarPtr GetVector(uint8_t number) { return PeekFarPtr(0, uint16_t(number * 4)); }
-void SetVector(uint8_t number, FarPtr handler) { PokeFarPtr(0, uint16_t(number * 4), handler); }
+FarPtr GetVector(uint8_t number) { return PeekFarPtr(0, uint16_t(number * kBytesPerVector)); }
+void SetVector(uint8_t number, FarPtr handler) {
+  PokeFarPtr(0, uint16_t(number * kBytesPerVector), handler);
+}
 
 FarPtr AllocateNativeStub(NativeHandler handler, std::string name) {
   NativeTable& t = TheNatives();
@@ -101,18 +119,26 @@ FarPtr AllocateNativeStub(NativeHandler handler, std::string name) {
 void BindNative(FarPtr at, NativeHandler handler, std::string name) {
   uint32_t a = Linear(at);
   *MemoryAt(a) = kIretOpcode;
-  TheNatives().entries[a] = NativeEntry{std::move(handler), std::move(name)};
+  NativeTable& t = TheNatives();
+  NativeEntry& entry = t.entries[a];
+  if (entry.handler && t.running > 0) t.retired.push_back(std::move(entry.handler));
+  entry.handler = std::make_unique<NativeHandler>(std::move(handler));
+  entry.name = std::move(name);
 }
 
 bool IsNative(FarPtr at) { return TheNatives().entries.count(Linear(at)) != 0; }
 
 void CallFar(FarPtr target, Regs& regs) {
   NativeTable& t = TheNatives();
-  auto it = t.entries.find(Linear(target));
-  if (it == t.entries.end()) return;  // a bare IRET or RETF
-  // Copy: the handler may rebind its own address.
-  NativeHandler h = it->second.handler;
-  h(regs);
+  uint32_t a = Linear(target);
+  if (a != t.lastAddress) {
+    auto it = t.entries.find(a);
+    if (it == t.entries.end()) return;  // a bare IRET or RETF
+    t.lastAddress = a;
+    t.lastEntry = &it->second;
+  }
+  RunningNative running(t);
+  (*t.lastEntry->handler)(regs);
 }
 
 void CallInterrupt(uint8_t number, Regs& regs) {
@@ -126,7 +152,7 @@ void CallInterrupt(uint8_t number, Regs& regs) {
   if (saved && !cpu.delivering) DeliveryPoint();
 }
 
-void DeliveryPoint() {
+void RunDeliveryPoint() {
   CpuState& cpu = TheCpu();
   // Events that fell due while the host was away are run one at a time, with
   // the interrupts they raise taken in between, as the CPU would have taken
@@ -134,7 +160,10 @@ void DeliveryPoint() {
   // those interrupts can be taken; elsewhere the program's time has not yet
   // come to them.
   while (InterruptsCanBeTaken() && RunNextDueEvent()) DeliverPendingIrqs(cpu);
-  for (size_t i = 0; i < cpu.deliveryHooks.size(); ++i) cpu.deliveryHooks[i]();
+  for (size_t i = 0; i < cpu.deliveryHooks.size(); ++i) {
+    const DeliveryHookEntry& hook = cpu.deliveryHooks[i];
+    if (!hook.interruptsOnly || InterruptsCanBeTaken()) hook.run();
+  }
   if (InterruptsCanBeTaken()) DeliverPendingIrqs(cpu);
 }
 
@@ -143,8 +172,12 @@ void RunAheadUntil(int64_t limitNs) {
   while (InterruptsCanBeTaken() && RunNextEventAhead(limitNs)) DeliverPendingIrqs(cpu);
 }
 
-void AddDeliveryHook(std::function<void()> hook) {
-  TheCpu().deliveryHooks.push_back(std::move(hook));
+void AddDeliveryHook(DeliveryHook hook) {
+  CpuState& cpu = TheCpu();
+  cpu.deliveryHooks.push_back({hook, false});
+  ++cpu.hooksEverywhere;
 }
+
+void AddInterruptDeliveryHook(DeliveryHook hook) { TheCpu().deliveryHooks.push_back({hook, true}); }
 
 }  // namespace pc

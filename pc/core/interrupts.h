@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,16 @@
 namespace pc {
 
 using NativeHandler = std::function<void(Regs&)>;
+// Work added to the delivery points: a plain function, as it may run after
+// every port access.
+using DeliveryHook = void (*)();
+struct DeliveryHookEntry {
+  DeliveryHook run;
+  // Runs only where a hardware interrupt can be taken (a device raising
+  // one, as the keyboard does): most port accesses are made with
+  // interrupts off, and are spared the call.
+  bool interruptsOnly;
+};
 
 // What the CPU keeps of interrupts.
 struct CpuState {
@@ -23,7 +34,8 @@ struct CpuState {
   // Hardware interrupts taken so far (the idle point looks at the count).
   uint64_t interruptsDelivered = 0;
   // Run at every delivery point (host input waiting to enter a device...).
-  std::vector<std::function<void()>> deliveryHooks;
+  std::vector<DeliveryHookEntry> deliveryHooks;
+  int hooksEverywhere = 0;  // of them, those not interruptsOnly
 };
 // The current machine's CPU.
 inline CpuState& TheCpu() { return Current<CpuState>(); }
@@ -33,13 +45,25 @@ constexpr uint16_t kStubAreaStart = 0x1000;
 constexpr uint16_t kStubAreaEnd = 0xE000;
 
 struct NativeEntry {
-  NativeHandler handler;
+  // On the heap, where rebinding the address does not move it: a routine
+  // may rebind its own address while it runs.
+  std::unique_ptr<NativeHandler> handler;
   std::string name;
 };
 // The native routines, by linear address of their stubs.
 struct NativeTable {
   std::unordered_map<uint32_t, NativeEntry> entries;
   uint16_t nextStub = kStubAreaStart;
+  // Routines running now (they nest: a handler calls INT 21h, a program
+  // runs inside an exec). A handler rebound meanwhile may be one of them,
+  // so it is kept until the outermost returns.
+  int running = 0;
+  std::vector<std::unique_ptr<NativeHandler>> retired;
+  // The routine looked up last: an interrupt that comes again and again (a
+  // UART's, once for every byte) is found without hashing. Entries are
+  // never removed, so the pointer stays good.
+  uint32_t lastAddress = UINT32_MAX;
+  const NativeEntry* lastEntry = nullptr;
 };
 inline NativeTable& TheNatives() { return Current<NativeTable>(); }
 
@@ -49,15 +73,18 @@ void InstallVectorTable();
 
 // The CPU's interrupt flag. Enabling is a delivery point: a pending IRQ is
 // taken at once.
-bool InterruptsEnabled();
-void DisableInterrupts();
+inline bool InterruptsEnabled() { return TheCpu().interruptFlag; }
+inline void DisableInterrupts() { TheCpu().interruptFlag = false; }
 void EnableInterrupts();
 void SetInterruptFlag(bool enabled);
 // True while a hardware interrupt's handler runs.
-bool InInterruptHandler();
+inline bool InInterruptHandler() { return TheCpu().delivering; }
 // A hardware interrupt would be taken now: the flag is set and no handler
 // runs (handlers do not nest here, so every one blocks all the others).
-bool InterruptsCanBeTaken();
+inline bool InterruptsCanBeTaken() {
+  const CpuState& cpu = TheCpu();
+  return cpu.interruptFlag && !cpu.delivering;
+}
 
 // "Save the flag, disable, restore the saved flag" for work that must not be
 // interrupted.
@@ -100,9 +127,19 @@ inline void MsDos(Regs& regs) { CallInterrupt(0x21, regs); }
 // interrupts it raised. Where they cannot (the flag clear, inside a
 // handler), due events wait, and the machine's time with them: a handler
 // reading its UART never pulls in characters that came after its own.
-void DeliveryPoint();
+// Inline: one follows every port access, and most of those are made with
+// interrupts off, where only the hooks that run everywhere have anything to
+// do (usually there are none).
+void RunDeliveryPoint();
+inline void DeliveryPoint() {
+  const CpuState& cpu = TheCpu();
+  if ((cpu.interruptFlag && !cpu.delivering) || cpu.hooksEverywhere != 0) RunDeliveryPoint();
+}
 // Adds work to every delivery point.
-void AddDeliveryHook(std::function<void()> hook);
+void AddDeliveryHook(DeliveryHook hook);
+// Adds work to the delivery points where a hardware interrupt can be taken,
+// in the same order as the others.
+void AddInterruptDeliveryHook(DeliveryHook hook);
 
 // While the program idles: the events that may run ahead of the clock (see
 // Scheduler::aheadIds) run now, up to limitNs, one at a time at their own

@@ -1,8 +1,5 @@
 #include "pc/core/io_bus.h"
 
-#include "pc/core/idle.h"
-#include "pc/core/interrupts.h"
-
 namespace pc {
 
 void AttachIo(uint16_t first, uint16_t count, IoDevice* device) {
@@ -11,20 +8,5 @@ void AttachIo(uint16_t first, uint16_t count, IoDevice* device) {
 }
 
 void DetachIo(uint16_t first, uint16_t count) { AttachIo(first, count, nullptr); }
-
-uint8_t InPort(uint16_t port) {
-  IoDevice* d = TheIoBus().ports[port];
-  uint8_t v = d ? d->ReadPort(port) : kFloatingBus;
-  DeliveryPoint();
-  NotePoll();
-  return v;
-}
-
-void OutPort(uint16_t port, uint8_t value) {
-  IoDevice* d = TheIoBus().ports[port];
-  if (d) d->WritePort(port, value);
-  NoteProgress();
-  DeliveryPoint();
-}
 
 }  // namespace pc

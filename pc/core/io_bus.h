@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "pc/core/current_part.h"
+#include "pc/core/idle.h"
+#include "pc/core/interrupts.h"
 
 namespace pc {
 
@@ -31,8 +33,21 @@ void AttachIo(uint16_t first, uint16_t count, IoDevice* device);
 void DetachIo(uint16_t first, uint16_t count);
 
 // Every access is followed by a delivery point. Reads also count as polls
-// for the idle detector.
-uint8_t InPort(uint16_t port);
-void OutPort(uint16_t port, uint8_t value);
+// for the idle detector. Inline: a program's serial driver makes ten of
+// them for every byte it sends.
+inline uint8_t InPort(uint16_t port) {
+  IoDevice* d = TheIoBus().ports[port];
+  uint8_t v = d ? d->ReadPort(port) : kFloatingBus;
+  DeliveryPoint();
+  NotePoll();
+  return v;
+}
+
+inline void OutPort(uint16_t port, uint8_t value) {
+  IoDevice* d = TheIoBus().ports[port];
+  if (d) d->WritePort(port, value);
+  NoteProgress();
+  DeliveryPoint();
+}
 
 }  // namespace pc

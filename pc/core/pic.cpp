@@ -1,5 +1,7 @@
 #include "pc/core/pic.h"
 
+#include <bit>
+
 namespace pc {
 
 namespace {
@@ -32,14 +34,13 @@ constexpr int kIrqs = 2 * kInputs;
 constexpr uint8_t Bit(int input) { return uint8_t(1u << input); }
 
 // Fully nested mode: IR0 has the highest priority, and a request waits while
-// one of higher or equal priority is in service.
+// one of higher or equal priority is in service. (The lowest set bit wins;
+// countr_zero of an empty byte is 8, past every input.)
 int HighestRequest(const Pic8259& p) {
   uint8_t req = uint8_t(p.irr & ~p.imr);
-  for (int i = 0; i < kInputs; ++i) {
-    if (p.isr & Bit(i)) return -1;
-    if (req & Bit(i)) return i;
-  }
-  return -1;
+  int request = std::countr_zero(req);
+  if (request >= kInputs || request >= std::countr_zero(p.isr)) return -1;
+  return request;
 }
 
 // One input of one chip: a rising edge latches a request. A request
@@ -64,12 +65,8 @@ void TakeIntoService(Pic8259& p, int input) {
 void EndOfInterrupt(Pic8259& p, uint8_t ocw2) {
   int command = ocw2 >> kOcw2CommandShift;
   if (command == kOcw2NonSpecificEoi || command == kOcw2RotateNonSpecificEoi) {
-    for (int i = 0; i < kInputs; ++i) {
-      if (p.isr & Bit(i)) {
-        p.isr &= uint8_t(~Bit(i));
-        return;
-      }
-    }
+    // The highest priority in service, the lowest set bit, ends.
+    p.isr &= uint8_t(p.isr - 1);
   } else if (command == kOcw2SpecificEoi || command == kOcw2RotateSpecificEoi) {
     p.isr &= uint8_t(~Bit(ocw2 & kOcw2LevelMask));
   }
@@ -179,8 +176,7 @@ void IrqLine::Connect(int irq) {
   if (level_) ThePicPair().SetIrqLevel(irq_, true);
 }
 
-void IrqLine::Set(bool level) {
-  if (level == level_) return;
+void IrqLine::Change(bool level) {
   level_ = level;
   ThePicPair().SetIrqLevel(irq_, level);
 }

@@ -70,11 +70,17 @@ class IrqLine {
  public:
   explicit IrqLine(int irq = -1) : irq_(irq) {}
   void Connect(int irq);
-  void Set(bool level);
+  // Inline: a device sets its line after every register access, mostly
+  // to the level it already has.
+  void Set(bool level) {
+    if (level != level_) Change(level);
+  }
   bool level() const { return level_; }
   int irq() const { return irq_; }
 
  private:
+  void Change(bool level);
+
   int irq_;
   bool level_ = false;
 };

@@ -41,7 +41,9 @@ void RequestStop(int level) { g_requestedLevel = level; }
 void InstallStopRequests() {
   if (!FindMachinePart<StopRequestHook>()) {
     InstallMachinePart(std::make_unique<StopRequestHook>());
-    AddDeliveryHook(ActOnStopRequest);
+    // A stop is taken only where an interrupt could be: a request made
+    // while the program ends is dropped at the next such point.
+    AddInterruptDeliveryHook(ActOnStopRequest);
   }
   g_requestedLevel = kNoRequest;
 }

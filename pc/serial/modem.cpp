@@ -97,7 +97,9 @@ void Modem::Attach(SerialPortEnd* port) {
 }
 
 bool Modem::TakeByte(uint8_t byte) {
-  int64_t now = MachineNowNs();
+  // Only the escape's guard times look at when a byte came: without the
+  // escape the clock is not read for every byte.
+  int64_t now = options_.escape ? MachineNowNs() : lastPortByteNs_;
   switch (mode_) {
     case Mode::kOnline:
       if (!OnlineByte(byte, now)) {
@@ -158,16 +160,25 @@ bool Modem::OnlineByte(uint8_t byte, int64_t nowNs) {
   TrackEscape(byte, nowNs);
   // The escape characters go to the remote as well, as on a real modem:
   // it cannot know yet that they are an escape.
+  if (toNetwork_.empty() && network_ && connected_) {
+    // Nothing waits before it: the byte goes to the network at once.
+    size_t sent = network_->Send(&byte, 1);
+    if (!connected_) return true;  // the call ended while sending
+    if (sent == 0) toNetwork_.push_back(byte);
+    NoteNetworkRoom();
+    return true;
+  }
   toNetwork_.push_back(byte);
   FlushToNetwork();
   return true;
 }
 
 void Modem::TrackEscape(uint8_t byte, int64_t nowNs) {
+  if (!options_.escape) return;  // no escape is ever under way
   uint8_t escape = Reg(kRegEscapeChar);
   int64_t sinceLast = nowNs - lastPortByteNs_;
   events_.Cancel(escapeEvent_);
-  if (!options_.escape || escape > kEscapeDisabledAbove || byte != escape) {
+  if (escape > kEscapeDisabledAbove || byte != escape) {
     escapeCount_ = 0;
     return;
   }
@@ -426,6 +437,10 @@ void Modem::FlushToNetwork() {
     toNetwork_.erase(toNetwork_.begin(), toNetwork_.begin() + ptrdiff_t(sent));
     if (sent < n) break;
   }
+  NoteNetworkRoom();
+}
+
+void Modem::NoteNetworkRoom() {
   UpdateInputs();
   if (portWaiting_ && toNetwork_.size() < kToNetworkBytes) {
     portWaiting_ = false;

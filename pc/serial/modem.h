@@ -99,6 +99,9 @@ class Modem : public SerialLine, public NetworkPeer {
   void SendToPort(const std::string& bytes);
   void PumpToPort();
   void FlushToNetwork();
+  // After the network took bytes (or none): CTS follows what is left, and a
+  // port that was refused may go on.
+  void NoteNetworkRoom();
 
   void GoOnHook();
   void Reset();

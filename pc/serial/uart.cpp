@@ -136,8 +136,11 @@ uint8_t Uart::ReadLineStatus() {
   bool lineHolds = line_ && !Loopback() && line_->HeldBytes() > 0;
   if (tx_.Empty() && !tsrBusy_ && !lineHolds) lsr |= kLsrTransmitterEmpty;
   if (FifoWorking() && rx_.AnyErrors()) lsr |= kLsrFifoError;
-  lsrErrors_ = 0;
-  UpdateIrq();
+  // Only the errors the read clears can lower the line.
+  if (lsrErrors_ != 0) {
+    lsrErrors_ = 0;
+    UpdateIrq();
+  }
   return lsr;
 }
 
@@ -147,8 +150,11 @@ uint8_t Uart::ReadModemStatus() {
   if (inputs_.dsr) msr |= kMsrDsr;
   if (inputs_.ri) msr |= kMsrRi;
   if (inputs_.dcd) msr |= kMsrDcd;
-  msrDeltas_ = 0;
-  UpdateIrq();
+  // Only the changes the read clears can lower the line.
+  if (msrDeltas_ != 0) {
+    msrDeltas_ = 0;
+    UpdateIrq();
+  }
   return msr;
 }
 
@@ -176,7 +182,9 @@ void Uart::WriteTransmitHolding(uint8_t value) {
     tx_.Push({value, 0});
   }
   threPending_ = false;
-  StartTransmitter(Now());
+  // Unpaced, a character leaves at once and its time matters only when it
+  // comes back through loopback: the clock is not read for every byte.
+  StartTransmitter(paced_ || Loopback() ? Now() : tsrFreeAtNs_);
   UpdateIrq();
 }
 

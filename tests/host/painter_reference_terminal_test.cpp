@@ -1,7 +1,8 @@
 // The painter's output on a reference terminal emulator (libvterm): after a
 // full paint and after each of many rounds of random changes, every cell the
 // terminal shows has the glyph and colours of video memory, and its cursor
-// stands and shows as the BIOS says.
+// stands and shows as the BIOS says. A key typed in a field costs the
+// terminal its glyph and nothing more.
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -113,6 +114,104 @@ TEST(PainterOnReferenceTerminal, EveryRoundShowsVideoMemory) {
     }
     pc::SetCursorPosition(0, uint8_t(random() % kRows), uint8_t(random() % kColumns));
     pc::SetCursorType(random() % 4 == 0 ? 0x2000 : 0x0607);
+    terminal.Feed(PaintScreen(painter, ReadScreen(), {kRows, kColumns}));
+    ExpectSameScreen(terminal);
+    if (HasFailure()) break;
+  }
+}
+
+void BootWithRandomScreen(std::mt19937& random) {
+  pc::MachineConfig config;
+  config.clock.mode = pc::ClockMode::kManual;
+  pc::ResetMachine(config);
+  pc::InstallBios();
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) pc::WriteCell(0, r, c, uint8_t(random()), uint8_t(random()));
+  }
+}
+
+// A line editor's field: 73 blanks in white on blue on row 13, the cursor
+// at its left end.
+constexpr int kFieldRow = 12, kFieldColumn = 4, kFieldWidth = 73;
+constexpr uint8_t kFieldColour = 0x1F;
+
+void DrawField() {
+  for (int c = 0; c < kFieldWidth; ++c)
+    pc::WriteCell(0, kFieldRow, kFieldColumn + c, ' ', kFieldColour);
+  pc::SetCursorPosition(0, kFieldRow, kFieldColumn);
+}
+
+// A key echoed as the editor echoes it: the character under the cursor in
+// the field's colour, the cursor one on.
+void Echo(uint8_t ch) {
+  uint8_t row = pc::CursorRowOf(0), column = pc::CursorColumnOf(0);
+  pc::WriteCell(0, row, column, ch, kFieldColour);
+  pc::SetCursorPosition(0, row, uint8_t(column + 1));
+}
+
+TEST(PainterOnReferenceTerminal, KeyTypedInAFieldSendsItsGlyphAlone) {
+  std::mt19937 random(20270103);
+  BootWithRandomScreen(random);
+  DrawField();
+  ReferenceTerminal terminal;
+  PainterState painter;
+  terminal.Feed(PaintScreen(painter, ReadScreen(), {kRows, kColumns}));
+  Echo('>');  // the first key also sets the terminal's colour
+  terminal.Feed(PaintScreen(painter, ReadScreen(), {kRows, kColumns}));
+  ExpectSameScreen(terminal);
+
+  struct Key {
+    uint8_t ch;
+    std::string sent;  // the glyph in UTF-8
+  };
+  const Key keys[] = {
+      {'w', "w"},
+      {0x82, "\xC3\xA9"},      // e acute, U+00E9
+      {0xDB, "\xE2\x96\x88"},  // full block, U+2588
+      {' ', " "},              // a blank on a blank: only the cursor moves
+      {0xB0, "\xE2\x96\x91"},  // light shade, U+2591
+  };
+  for (const Key& key : keys) {
+    SCOPED_TRACE(int(key.ch));
+    Echo(key.ch);
+    std::string sent = PaintScreen(painter, ReadScreen(), {kRows, kColumns});
+    EXPECT_EQ(sent, key.sent);
+    terminal.Feed(sent);
+    ExpectSameScreen(terminal);
+  }
+}
+
+TEST(PainterOnReferenceTerminal, TypingMixedWithOtherChangesShowsVideoMemory) {
+  std::mt19937 random(20270104);
+  BootWithRandomScreen(random);
+  DrawField();
+  ReferenceTerminal terminal;
+  PainterState painter;
+  terminal.Feed(PaintScreen(painter, ReadScreen(), {kRows, kColumns}));
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    int column = pc::CursorColumnOf(0);
+    switch (random() % 6) {
+      case 0:  // a cell elsewhere (the status bar's clock)
+        pc::WriteCell(0, int(random() % kRows), int(random() % kColumns), uint8_t(random()),
+                      uint8_t(random()));
+        break;
+      case 1:  // a backspace: the cell left of the cursor blanked, the cursor on it
+        if (column > kFieldColumn) {
+          pc::WriteCell(0, kFieldRow, column - 1, ' ', kFieldColour);
+          pc::SetCursorPosition(0, kFieldRow, uint8_t(column - 1));
+        }
+        break;
+      case 2:  // the cursor hidden or shown again
+        pc::SetCursorType(random() % 2 ? 0x2000 : 0x0607);
+        break;
+      default:  // one to three keys typed between paints
+        for (int n = int(random() % 3); n >= 0; --n) {
+          if (pc::CursorColumnOf(0) >= kFieldColumn + kFieldWidth) DrawField();
+          Echo(random() % 2 ? uint8_t('a' + random() % 26) : uint8_t(0x80 + random() % 0x80));
+        }
+        break;
+    }
     terminal.Feed(PaintScreen(painter, ReadScreen(), {kRows, kColumns}));
     ExpectSameScreen(terminal);
     if (HasFailure()) break;

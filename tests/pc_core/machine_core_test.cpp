@@ -1,6 +1,7 @@
 // The machine core at the level of memory, ports and the interrupt controllers.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "pc/core/machine.h"
@@ -81,6 +82,37 @@ TEST_F(CoreTest, NativeVectorDispatchesWithRegistersAndUnknownVectorIsIret) {
   untouched.ax = 77;
   CallInterrupt(0x61, untouched);
   EXPECT_EQ(untouched.ax, 77);
+}
+
+TEST_F(CoreTest, RoutineRebindingARunningOneRunsOnAndTheNextCallFindsTheNewOne) {
+  // The words live on the heap, in the routine's own copy of them: were the
+  // routine freed while it runs, reading them after the rebinding would be
+  // a use after free (the sanitizer build says so).
+  const std::string words(64, 'w');
+  std::string heard;
+  FarPtr outer = AllocateNativeStub([](Regs&) {});
+  FarPtr inner = AllocateNativeStub([](Regs&) {});
+  SetVector(0x60, inner);
+  SetVector(0x61, outer);
+  // The inner routine, called from the outer one, rebinds both addresses.
+  BindNative(inner, [&heard, words, inner, outer](Regs&) {
+    BindNative(inner, [&heard](Regs&) { heard += "new inner;"; });
+    BindNative(outer, [&heard](Regs&) { heard += "new outer;"; });
+    heard += words.substr(0, 2) + " inner;";
+  });
+  BindNative(outer, [&heard, words](Regs&) {
+    Regs r;
+    CallInterrupt(0x60, r);
+    heard += words.substr(0, 3) + " outer;";
+  });
+  Regs r;
+  CallInterrupt(0x61, r);
+  EXPECT_EQ(heard, "ww inner;www outer;");
+  heard.clear();
+  CallInterrupt(0x61, r);
+  CallInterrupt(0x60, r);
+  CallInterrupt(0x61, r);
+  EXPECT_EQ(heard, "new outer;new inner;new outer;");
 }
 
 TEST_F(CoreTest, MaskedIrqWaitsForUnmask) {
