@@ -1,8 +1,10 @@
 #include "host/poller.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -52,6 +54,16 @@ PollerState& State() {
 // Timer numbers are never used twice, also across ClearPoller.
 int g_nextTimer = 1;
 
+// The wake pipe: read end, write end; -1 until PrepareHostWake.
+int g_wakeRead = -1;
+int g_wakeWrite = -1;
+
+void DrainWakes() {
+  char bytes[64];
+  while (read(g_wakeRead, bytes, sizeof bytes) > 0) {
+  }
+}
+
 }  // namespace
 
 int64_t HostNowNs() {
@@ -93,6 +105,23 @@ void RemoveHostTimer(int timer) {
 
 void ClearPoller() { State() = PollerState{}; }
 
+void PrepareHostWake() {
+  if (g_wakeRead >= 0) return;
+  int ends[2];
+  if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return;
+  g_wakeRead = ends[0];
+  g_wakeWrite = ends[1];
+}
+
+void WakeHostWait() {
+  if (g_wakeWrite < 0) return;
+  int saved = errno;
+  char byte = 1;
+  // A full pipe already holds a wake.
+  [[maybe_unused]] ssize_t written = write(g_wakeWrite, &byte, 1);
+  errno = saved;
+}
+
 Poller::Poller() { prctl(PR_SET_TIMERSLACK, kTimerSlackNs, 0, 0, 0); }
 
 bool WaitForHostEvents(int64_t timeoutNs) {
@@ -105,13 +134,19 @@ bool WaitForHostEvents(int64_t timeoutNs) {
     if (at != kNoHostDeadline) wait = std::min(wait, std::max<int64_t>(at - now, 0));
   }
   std::vector<pollfd> fds;
-  fds.reserve(s.watches.size());
+  fds.reserve(s.watches.size() + 1);
   for (const Watch& w : s.watches) fds.push_back(pollfd{w.fd, w.events, 0});
+  if (g_wakeRead >= 0) fds.push_back(pollfd{g_wakeRead, POLLIN, 0});
   // A timeout or EINTR (a signal wants the machine to look) leaves ready <= 0.
   timespec timeout = TimeoutSpec(wait);
   int ready = ppoll(fds.data(), nfds_t(fds.size()), &timeout, nullptr);
+  bool arrived = ready > 0;
   for (const pollfd& p : fds) {
     if (ready <= 0 || p.revents == 0) continue;
+    if (p.fd == g_wakeRead) {
+      DrainWakes();
+      continue;
+    }
     // A callback may unregister descriptors: look each one up again.
     auto& w = s.watches;
     auto it = std::find_if(w.begin(), w.end(), [&p](const Watch& x) { return x.fd == p.fd; });
@@ -120,7 +155,6 @@ bool WaitForHostEvents(int64_t timeoutNs) {
     if (p.revents & POLLNVAL) UnregisterFd(p.fd);
     callback(p.revents);
   }
-  bool arrived = ready > 0;
   now = HostNowNs();
   for (size_t i = 0; i < s.timers.size(); ++i) {
     int64_t at = s.timers[i].deadline();

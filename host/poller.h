@@ -44,6 +44,14 @@ int64_t HostCoarseNowNs();
 // descriptor was ready or a timer ran.
 bool WaitForHostEvents(int64_t timeoutNs);
 
+// A signal handler's way to end the current wait, or the next one if no
+// wait is under way: the handler may run just before the wait begins, after
+// the machine last looked at what the handler asked for. PrepareHostWake
+// makes the means (a pipe in every wait's poll set); it is not safe in a
+// handler, WakeHostWait is. A wake counts as something that arrived.
+void PrepareHostWake();
+void WakeHostWait();
+
 // The machine's view of it.
 class Poller : public pc::HostBridge {
  public:

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include "host/poller.h"
 #include "pc/runtime/error_numbers.h"
 #include "pc/runtime/host_traps.h"
 
@@ -14,7 +15,12 @@ constexpr int kStopSignalCount = sizeof(kStopSignals) / sizeof(kStopSignals[0]);
 
 bool g_installed = false;
 
-void OnStopSignal(int signal) { pc::RequestStop(StopLevelForSignal(signal)); }
+// The request is acted on where the program can be stopped; the wake makes
+// sure a wait that begins just after the signal does not sleep through it.
+void OnStopSignal(int signal) {
+  pc::RequestStop(StopLevelForSignal(signal));
+  WakeHostWait();
+}
 
 }  // namespace
 
@@ -22,6 +28,7 @@ int StopLevelForSignal(int signal) { return signal == SIGHUP ? pc::kLevelHangup 
 
 void InstallStopSignals() {
   if (g_installed) return;
+  PrepareHostWake();
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);

@@ -97,6 +97,19 @@ TEST_F(PollerTest, ClosedDescriptorIsDropped) {
 // The wait says whether anything came (a ready descriptor, a timer that ran),
 // and as the machine's host the poller tells the machine so: what a callback
 // put into a device without an interrupt keeps the next wait from sleeping.
+// A stop signal's handler may run just before a wait begins, after the
+// machine last looked for a stop: the wake it leaves ends that wait, once.
+TEST_F(PollerTest, AWakeLeftBeforeTheWaitEndsItOnce) {
+  PrepareHostWake();
+  WakeHostWait();
+  WakeHostWait();
+  int64_t start = HostNowNs();
+  EXPECT_TRUE(WaitForHostEvents(60'000 * kMs));  // a minute without the wake
+  EXPECT_LT(HostNowNs() - start, 30'000 * kMs);
+  // Both wakes were taken by that wait: the next one runs to its timeout.
+  EXPECT_FALSE(WaitForHostEvents(1 * kMs));
+}
+
 TEST_F(PollerTest, WaitSaysWhetherAnythingCame) {
   RegisterFd(fds[0], POLLIN, [&](short) {
     char c;
