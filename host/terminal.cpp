@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/poller.h"
+
 namespace host {
 
 namespace {
@@ -86,6 +88,7 @@ void OnContinue(int) {
   if (g_open && !g_suspended) {
     EnterScreen();
     g_repaint = 1;
+    WakeHostWait();
   }
   struct sigaction stop {};
   stop.sa_handler = OnStop;
@@ -94,7 +97,12 @@ void OnContinue(int) {
   errno = savedErrno;
 }
 
-void OnResize(int) { g_repaint = 1; }
+// The repaint is done before the next wait; the wake ends a wait that began
+// just after the signal instead of leaving the screen as it was until then.
+void OnResize(int) {
+  g_repaint = 1;
+  WakeHostWait();
+}
 
 void Handle(int signal, void (*handler)(int), struct sigaction* saved) {
   struct sigaction action {};
@@ -170,6 +178,7 @@ void InstallTerminalSignals() {
     sigaction(kPassOnSignals[i], &action, &g_savedPassOn[i]);
   }
   Handle(SIGTSTP, OnStop, &g_savedStop);
+  PrepareHostWake();
   Handle(SIGCONT, OnContinue, &g_savedContinue);
   Handle(SIGWINCH, OnResize, &g_savedResize);
 }
