@@ -88,4 +88,16 @@ TEST(SysopDos, AltJRunsTheInterpreterAndTheDoorGoesOn) {
   EXPECT_EQ(files, 1u);  // and the swap file is gone
 }
 
+// A sysop may go to DOS more than once in a call: each Alt-J runs the
+// interpreter (the machine's own, reached along PATH) and comes back.
+TEST(SysopDos, TwoAltJInOneVisitEachRunTheInterpreter) {
+  SysopMachine machine("{Alt-J}EXIT{Enter}{Alt-J}EXIT{Enter}x");
+  UseScriptedLine();
+  EXPECT_EQ(GetKey(), 'x');
+  EXPECT_EQ(scriptedLine.sent,
+            "SysOp has left the building...Thnx for waiting."
+            "SysOp has left the building...Thnx for waiting.");
+  EXPECT_EQ(scriptedLine.receiveFlushes, 2);
+}
+
 }  // namespace

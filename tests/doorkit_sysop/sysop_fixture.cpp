@@ -14,6 +14,8 @@
 #include "pc/boot.h"
 #include "pc/crt/console.h"
 #include "pc/dos/dos.h"
+#include "shell/comspec.h"
+#include "shell/env_table.h"
 #include "tests/support/door/door_fixture.h"
 
 namespace {
@@ -36,6 +38,11 @@ SysopMachine::SysopMachine(const std::string& keyScript, pc::VideoAdapter video)
   pc::InitConsoleRuntime();
   ResetParser();
   ResetDoorSession();
+  // The shell's start-up as the door's own does it: an empty environment
+  // table and no interpreter found yet, so a COMSPEC an earlier machine
+  // resolved (in a folder since removed) is not used here.
+  InitEnvTable();
+  InitComspec();
   barHighlightOn = false;
   DoorSession.carrierCheck = false;
   DoorSession.timeLimitActive = false;
