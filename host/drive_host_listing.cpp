@@ -5,6 +5,7 @@
 #include <sys/statfs.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "host/remote_file_systems.h"
@@ -14,9 +15,16 @@ namespace host {
 namespace {
 
 // How old the folder's times must be when it is read for the listing to be
-// kept: longer than any coarse clock's step.
-constexpr int64_t kSettledNs = 1'000'000'000;
+// kept: more than a step of the clock its file system stamps times with. A
+// time with no part of a second comes from a file system that keeps whole
+// seconds, or two (the diskette kind); one with a part of a second shows how
+// fine its clock is, and ten of those steps, at least a few ticks of the
+// host's clock, are waited.
+constexpr int64_t kCoarseSettledNs = 2'000'000'000;
+constexpr int64_t kFineSettledLeastNs = 20'000'000;
+constexpr int64_t kFineStepsWaited = 10;
 constexpr int64_t kNsPerSecond = 1'000'000'000;
+constexpr int64_t kDecimal = 10;
 // Listings kept at most; past that they are all dropped and kept afresh.
 constexpr size_t kMostKept = 64;
 
@@ -26,6 +34,22 @@ bool Same(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
          a.st_nlink == b.st_nlink && Ns(a.st_mtim) == Ns(b.st_mtim) &&
          Ns(a.st_ctim) == Ns(b.st_ctim);
+}
+
+// The step of the clock a time was stamped with, at least: the largest
+// power of ten of nanoseconds its part of a second is made of; a whole
+// second's when it has none.
+int64_t StepOf(const timespec& t) {
+  if (t.tv_nsec == 0) return kNsPerSecond;
+  int64_t step = 1;
+  while ((t.tv_nsec / step) % kDecimal == 0) step *= kDecimal;
+  return step;
+}
+
+int64_t SettledNs(const struct stat& folder) {
+  if (folder.st_mtim.tv_nsec == 0 || folder.st_ctim.tv_nsec == 0) return kCoarseSettledNs;
+  int64_t step = std::max(StepOf(folder.st_mtim), StepOf(folder.st_ctim));
+  return std::max(kFineSettledLeastNs, step * kFineStepsWaited);
 }
 
 // What the folder's own entry says its name is; links and unknown types are
@@ -75,10 +99,10 @@ std::shared_ptr<const pc::FolderEntries> FolderListings::Read(const std::string&
   if (!dir) return entries;
   struct stat folder;
   struct statfs fs;
-  bool keep = fstat(dirfd(dir), &folder) == 0 && fstatfs(dirfd(dir), &fs) == 0 &&
-              !IsRemoteFileSystem(long(fs.f_type)) &&
-              Ns(folder.st_mtim) + kSettledNs < Ns(started) &&
-              Ns(folder.st_ctim) + kSettledNs < Ns(started);
+  bool keep = fstat(dirfd(dir), &folder) == 0 &&
+              Ns(folder.st_mtim) + SettledNs(folder) < Ns(started) &&
+              Ns(folder.st_ctim) + SettledNs(folder) < Ns(started) &&
+              fstatfs(dirfd(dir), &fs) == 0 && !IsRemoteFileSystem(long(fs.f_type));
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
     if (name != "." && name != "..") entries->push_back({std::string(name), KindOf(entry->d_type)});

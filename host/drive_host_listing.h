@@ -6,7 +6,8 @@
 //
 // A kept listing is given again only while the folder's identity, size,
 // link count and modification and change times are exactly as when it was
-// read, and only when those times were already a while old then: a change
+// read, and only when those times were already older than a few steps of
+// the clock that stamped them (seconds or hundredths): a change
 // made afterwards always gives the folder a later time, even with the
 // host's coarse file time stamps. Folders on another machine's file system
 // are never kept (its clock is not ours). An entry's type stays true while

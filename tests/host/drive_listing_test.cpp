@@ -2,9 +2,12 @@
 // that moment: a listing it keeps for a settled folder never hides a file
 // made, removed or renamed right after it, by the drive or by another
 // program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "host/drive_host_folder.h"
+#include "host/drive_host_listing.h"
 #include "tests/support/files.h"
 #include "tests/support/wait_until.h"
 
@@ -60,6 +64,59 @@ TEST(DriveListing, AChangeRightAfterAListingIsSeenByTheNext) {
   EXPECT_EQ(drive->ListFolder({"SUB"}), std::vector<std::string>{"d.txt"});
   std::remove((scratch / "c.txt").c_str());
   EXPECT_EQ(drive->ListFolder(root), std::vector<std::string>{"SUB"});
+}
+
+// How long ago, on the clock file times are stamped with, the folder last
+// changed.
+int64_t NsSinceChange(const struct stat& st) {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+  return ns(now) - std::max(ns(st.st_mtim), ns(st.st_ctim));
+}
+
+// Makes a file in the folder from another process, and waits for it.
+void MakeFileElsewhere(const std::string& path) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    _exit(fd >= 0 && close(fd) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// On a file system that stamps times finer than seconds, a folder changed a
+// few tenths of a second ago is already kept; another process's change right
+// after is seen all the same.
+TEST(DriveListing, AFolderChangedTenthsAgoIsKeptAndAChangeElsewhereIsSeen) {
+  testsupport::ScratchFolder scratch("listing-");
+  std::ofstream(scratch / "a.txt") << "a";
+  const std::string folder = scratch.path.string();
+  struct stat st;
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  if (st.st_mtim.tv_nsec == 0 || st.st_ctim.tv_nsec == 0)
+    GTEST_SKIP() << "this file system stamps whole seconds";
+  constexpr int64_t kTenthsNs = 300'000'000;
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] { return stat(folder.c_str(), &st) == 0 && NsSinceChange(st) > kTenthsNs; },
+      std::chrono::seconds(5), std::chrono::milliseconds(10)));
+
+  FolderListings listings;
+  ASSERT_EQ(listings.List(folder), std::vector<std::string>{"a.txt"});
+  std::shared_ptr<const pc::FolderEntries> kept = listings.Kept(folder);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_EQ(kept->size(), 1u);
+  EXPECT_EQ(kept->front().name, "a.txt");
+  EXPECT_EQ(kept->front().kind, pc::EntryKind::kFile);
+
+  MakeFileElsewhere(folder + "/B.TXT");
+  EXPECT_EQ(listings.Kept(folder), nullptr);
+  EXPECT_EQ(Sorted(listings.List(folder)), (std::vector<std::string>{"B.TXT", "a.txt"}));
+  MakeFileElsewhere(folder + "/c.txt");
+  EXPECT_EQ(Sorted(listings.List(folder)), (std::vector<std::string>{"B.TXT", "a.txt", "c.txt"}));
 }
 
 }  // namespace
