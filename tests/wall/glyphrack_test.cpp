@@ -154,6 +154,47 @@ TEST(Glyphrack, ALineTypedFromAWatcherGoesOnTheWall) {
   for (int r = 0; r < 25; ++r) EXPECT_EQ(watcher.Row(r), rows[size_t(r)]) << "row " << r;
 }
 
+// Alt-J from a watcher of a headless door: the interpreter runs on the
+// door's screen, which the watcher sees, and the host command's output comes
+// to that screen through DOS's standard output, there being no terminal to
+// hand over. EXIT brings the editor back with what was typed before.
+TEST(Glyphrack, AShellStartedFromAWatcherRunsOnTheDoorsScreen) {
+  WallFolder folder;
+  std::string socketPath = folder.File("node1").string();
+  testsupport::Child door = StartDoor(folder.path, {"VPC_SCREEN=none", "VPC_WATCH=" + socketPath});
+  host::WatchClient watcher;
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return watcher.Connect(socketPath); }));
+  ASSERT_TRUE(watcher.ReadUntil([&] { return watcher.Shows("gLYPHrACK v1.o by tWIGmOTH"); }));
+  auto type = [&](const std::string& text) {
+    for (char c : text) watcher.SendKey(pc::StrokeForChar(uint8_t(c), 0));
+  };
+  type("before");
+  ASSERT_TRUE(watcher.ReadUntil([&] { return watcher.Shows("> before"); }));
+  watcher.SendKey(pc::StrokeForChar('j', pc::kModAlt));
+  auto screen = [&] {
+    std::string rows;
+    for (int r = 0; r < 25; ++r) rows += watcher.Row(r) + "\n";
+    return rows;
+  };
+  ASSERT_TRUE(watcher.ReadUntil([&] { return watcher.Shows("Type \"EXIT\" to return to MORBiN"); }))
+      << screen();
+  type("LINUX echo from the host $((6 * 7))");
+  watcher.SendKey(pc::StrokeForKey(pc::PcKey::kEnter, 0));
+  ASSERT_TRUE(watcher.ReadUntil([&] { return watcher.Shows("from the host 42"); }));
+  type("EXIT");
+  watcher.SendKey(pc::StrokeForKey(pc::PcKey::kEnter, 0));
+  // The kit empties the keyboard after the shell, then greets the caller
+  // back: what is typed from then on reaches the editor.
+  ASSERT_TRUE(watcher.ReadUntil([&] { return watcher.Shows("Thnx for waiting."); })) << screen();
+  type(" after");
+  watcher.SendKey(pc::StrokeForKey(pc::PcKey::kEnter, 0));
+  ASSERT_TRUE(watcher.ReadToEnd());
+  EXPECT_EQ(WaitForDoor(door), 0);
+  std::vector<std::string> lines = WallFileLines(folder);
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines.back(), "before after");
+}
+
 TEST(Glyphrack, FullDiskDuringTheRewriteLeavesTheOldWall) {
   WallFolder folder;
   std::vector<std::string> old;
