@@ -58,3 +58,16 @@ def cpu_and_wakeups(pid):
     with open(f"/proc/{pid}/status") as f:
         switches = next(int(l.split()[1]) for l in f if l.startswith("voluntary_ctxt_switches"))
     return cpu_ns, switches
+
+
+def connected_caller():
+    """A caller connected over loopback: (the caller's socket, the door's
+    end, whose descriptor the door is handed as VPC_COM1=fd:N)."""
+    import socket
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    caller = socket.create_connection(listener.getsockname())
+    door_end, _ = listener.accept()
+    listener.close()
+    return caller, door_end

@@ -23,7 +23,7 @@ trap 'rm -rf "$work"' EXIT
 
 PYTHONPATH="$(cd "$(dirname "$0")" && pwd)" python3 - "$door" "$seconds" "$runs" "$work" <<'EOF'
 import os, select, socket, statistics, subprocess, sys, time
-from bench_node import clean_env, cpu_and_wakeups, write_node_files
+from bench_node import clean_env, connected_caller, cpu_and_wakeups, write_node_files
 
 DOOR, SECONDS, RUNS, WORK = sys.argv[1], float(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
 FIELD_END = b"\x1b[1D" * 73  # the caller's line editor field drawn
@@ -61,12 +61,7 @@ def telnet_door():
     folder = os.path.join(WORK, "node")
     os.makedirs(folder, exist_ok=True)
     write_node_files(folder)
-    listener = socket.socket()
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(1)
-    caller = socket.create_connection(listener.getsockname())
-    door_end, _ = listener.accept()
-    listener.close()
+    caller, door_end = connected_caller()
     fd = door_end.fileno()
     env = clean_env(PCEXPRESS=folder, VPC_COM1=f"fd:{fd}", VPC_SCREEN="none")
     child = subprocess.Popen([DOOR, "-N1"], env=env, cwd=folder, pass_fds=(fd,),

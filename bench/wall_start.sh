@@ -26,7 +26,7 @@ trap 'rm -rf "$work"' EXIT
 
 PYTHONPATH="$(cd "$(dirname "$0")" && pwd)" python3 - "$door" "$demo" "$runs" "$work" <<'EOF'
 import fcntl, os, pty, select, socket, statistics, struct, subprocess, sys, termios, time
-from bench_node import clean_env, strip_telnet, write_node_files
+from bench_node import clean_env, connected_caller, strip_telnet, write_node_files
 
 DOOR, DEMO, RUNS, WORK = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 TICK_MS = 65536 / 1193182 * 1000
@@ -71,12 +71,7 @@ def to_caller(paced):
     folder = os.path.join(WORK, "node")
     os.makedirs(folder, exist_ok=True)
     write_node_files(folder)
-    listener = socket.socket()
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(1)
-    caller = socket.create_connection(listener.getsockname())
-    door_end, _ = listener.accept()
-    listener.close()
+    caller, door_end = connected_caller()
     fd = door_end.fileno()
     env = clean_env(PCEXPRESS=folder, VPC_COM1=f"fd:{fd}", VPC_SCREEN="none",
                     VPC_UART_PACING="on" if paced else "off")

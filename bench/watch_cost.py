@@ -31,7 +31,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import remote_call  # noqa: E402  (the caller's side of a paced wall)
-from bench_node import cpu_and_wakeups, strip_telnet, write_node_files  # noqa: E402
+from bench_node import connected_caller, cpu_and_wakeups, strip_telnet, write_node_files  # noqa: E402
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "build")
 IDLE_SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 5.0
@@ -109,13 +109,8 @@ def wall_on_the_wire(watched, reading=True):
     folder = tempfile.mkdtemp(prefix="glywatch")
     write_node_files(folder, fossil=False)  # the UART driver
     path = os.path.join(folder, "node1")
-    listener = socket.socket()
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(1)
-    caller = socket.create_connection(listener.getsockname())
+    caller, door_end = connected_caller()
     caller.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-    door_end, _ = listener.accept()
-    listener.close()
     fd = door_end.fileno()
     env = {"PCEXPRESS": folder, "VPC_COM1": f"fd:{fd}", "VPC_SCREEN": "none",
            "VPC_UART_PACING": "on"}
