@@ -82,16 +82,7 @@ void SkipLineFeed(uint16_t handle) {
 // One line typed at the prompt through the line editor (0Ah); the buffer
 // keeps the last line as the template for F1 and F3.
 std::string ReadCommandLine(bool echo) {
-  uint16_t work = WorkSegment();
-  PokeByte(work, kLineBufferOffset, kLineRoom);
-  Regs r;
-  r.set_ah(0x0A);
-  r.ds = work;
-  r.dx = kLineBufferOffset;
-  MsDos(r);
-  uint8_t count = PeekByte(work, kLineBufferOffset + 1);
-  std::string line(count, '\0');
-  CopyFromMemory(work, kLineBufferOffset + 2, line.data(), count);
+  std::string line = ReadBufferedLine(kLineRoom);
   if (!IsDevice(kStdIn)) {
     // From a file the editor stops at the CR: the LF after it is taken
     // here, and as nothing is echoed the line is shown as it is run.

@@ -67,6 +67,19 @@ HandleResult HandleOf(const Regs& r) {
 }  // namespace
 
 void SetWorkSegment(uint16_t segment) { workSegment = segment; }
+
+std::string ReadBufferedLine(uint8_t room) {
+  PokeByte(workSegment, kLineBufferOffset, room);
+  Regs r;
+  r.set_ah(0x0A);
+  r.ds = workSegment;
+  r.dx = kLineBufferOffset;
+  MsDos(r);
+  uint8_t count = PeekByte(workSegment, kLineBufferOffset + 1);
+  std::string line(count, '\0');
+  CopyFromMemory(workSegment, kLineBufferOffset + 2, line.data(), count);
+  return line;
+}
 uint16_t WorkSegment() { return workSegment; }
 
 void WriteHandle(uint16_t handle, std::string_view bytes) {

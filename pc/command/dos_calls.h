@@ -51,6 +51,10 @@ struct HandleResult {
 };
 
 void WriteHandle(uint16_t handle, std::string_view bytes);
+// A line through DOS's line editor (0Ah) in the work area's line buffer,
+// `room` bytes with the CR; the line the buffer holds from the last read is
+// the editor's template (F1, F3).
+std::string ReadBufferedLine(uint8_t room);
 void Out(std::string_view text);
 HandleResult OpenFile(std::string_view name, uint8_t mode);
 HandleResult CreateFile(std::string_view name, uint16_t attributes = 0);

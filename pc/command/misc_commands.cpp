@@ -29,17 +29,8 @@ constexpr uint8_t kLineRoom = 80;
 
 // One line typed through 0Ah.
 std::string ReadLine() {
-  uint16_t work = WorkSegment();
-  PokeByte(work, kLineBufferOffset, kLineRoom);
-  PokeByte(work, kLineBufferOffset + 1, 0);
-  Regs r;
-  r.set_ah(0x0A);
-  r.ds = work;
-  r.dx = kLineBufferOffset;
-  MsDos(r);
-  uint8_t count = PeekByte(work, kLineBufferOffset + 1);
-  std::string line(count, '\0');
-  CopyFromMemory(work, kLineBufferOffset + 2, line.data(), count);
+  PokeByte(WorkSegment(), kLineBufferOffset + 1, 0);  // no template
+  std::string line = ReadBufferedLine(kLineRoom);
   if (!IsDevice(kStdIn)) Out(kCrLf);  // at the keyboard the editor ends the line
   return line;
 }
