@@ -14,7 +14,6 @@
 
 #include "host/drive_host_errors.h"
 #include "host/drive_host_file.h"
-#include "host/drive_host_listing.h"
 #include "host/drive_host_replace.h"
 #include "host/drive_host_share.h"
 #include "host/remote_file_systems.h"
@@ -57,7 +56,8 @@ DosError ErrorOf(int result) { return result == 0 ? kErrNone : DosErrorForErrno(
 
 class HostFolderDrive : public pc::DosDrive {
  public:
-  explicit HostFolderDrive(std::string root) : root_(std::move(root)) {
+  HostFolderDrive(std::string root, FolderListings::Checking checking)
+      : root_(std::move(root)), listings_(checking) {
     while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
   }
 
@@ -76,6 +76,7 @@ class HostFolderDrive : public pc::DosDrive {
                                       : EntryKind::kDevice;
     info.size = uint64_t(st.st_size);
     info.modifiedSeconds = int64_t(st.st_mtime);
+    info.mark = st.st_mode & S_IWUSR ? EntryInfo::Mark::kWritable : EntryInfo::Mark::kReadOnly;
     return info;
   }
 
@@ -83,15 +84,19 @@ class HostFolderDrive : public pc::DosDrive {
     return listings_.List(HostPath(folder));
   }
 
-  std::shared_ptr<const pc::FolderEntries> KeptListing(const DrivePath& folder) override {
-    return listings_.Kept(HostPath(folder));
+  std::shared_ptr<const pc::FolderEntries> KeptListing(const DrivePath& folder,
+                                                       uint64_t lookup) override {
+    return listings_.Kept(HostPath(folder), lookup);
   }
 
   // The file's owner may not write it, or the host will not let us.
-  bool ReadOnly(const DrivePath& path) override {
+  bool ReadOnly(const DrivePath& path, const EntryInfo& entry) override {
     std::string host = HostPath(path);
+    if (entry.mark == EntryInfo::Mark::kReadOnly) return true;
     struct stat st;
-    if (stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return true;
+    if (entry.mark == EntryInfo::Mark::kUnknown && stat(host.c_str(), &st) == 0 &&
+        !(st.st_mode & S_IWUSR))
+      return true;
     return access(host.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
   }
 
@@ -192,8 +197,9 @@ class HostFolderDrive : public pc::DosDrive {
 
 }  // namespace
 
-std::shared_ptr<pc::DosDrive> MakeHostFolderDrive(std::string folder) {
-  return std::make_shared<HostFolderDrive>(std::move(folder));
+std::shared_ptr<pc::DosDrive> MakeHostFolderDrive(std::string folder,
+                                                  FolderListings::Checking checking) {
+  return std::make_shared<HostFolderDrive>(std::move(folder), checking);
 }
 
 void PutHostRootOnDriveC(pc::MachineConfig& config) {

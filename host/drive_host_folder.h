@@ -10,13 +10,18 @@
 #include <memory>
 #include <string>
 
+#include "host/drive_host_listing.h"
 #include "pc/core/machine.h"
 #include "pc/dos/drive.h"
 
 namespace host {
 
-// The folder's trailing "/" are dropped ("/" stays the root).
-std::shared_ptr<pc::DosDrive> MakeHostFolderDrive(std::string folder);
+// The folder's trailing "/" are dropped ("/" stays the root). How the
+// listings it keeps are checked: see drive_host_listing.h (the other way
+// is for a host that cannot watch folders, and for its tests).
+std::shared_ptr<pc::DosDrive> MakeHostFolderDrive(
+    std::string folder,
+    FolderListings::Checking checking = FolderListings::Checking::kWatchWherePossible);
 
 // The host root, as C: is when the settings name no folder for it.
 constexpr const char* kHostRootFolder = "/";

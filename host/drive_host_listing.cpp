@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/statfs.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -27,6 +28,9 @@ constexpr int64_t kNsPerSecond = 1'000'000'000;
 constexpr int64_t kDecimal = 10;
 // Listings kept at most; past that they are all dropped and kept afresh.
 constexpr size_t kMostKept = 64;
+// A file system in user space: what it shows may change where no watcher
+// of ours hears of it.
+constexpr long kUserSpaceFileSystem = 0x65735546;
 
 int64_t Ns(const timespec& t) { return int64_t(t.tv_sec) * kNsPerSecond + t.tv_nsec; }
 
@@ -70,16 +74,73 @@ pc::EntryKind KindOf(unsigned char type) {
   }
 }
 
+bool Watchable(const struct statfs& fs) {
+  return !IsRemoteFileSystem(long(fs.f_type)) && long(fs.f_type) != kUserSpaceFileSystem;
+}
+
+void ReadEntries(DIR* dir, pc::FolderEntries* entries) {
+  while (dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") entries->push_back({std::string(name), KindOf(entry->d_type)});
+  }
+}
+
+// Host paths as the drive makes them: absolute, no final slash but the
+// root's.
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string ChildOf(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
 }  // namespace
 
-std::shared_ptr<const pc::FolderEntries> FolderListings::Kept(const std::string& hostFolder) {
+FolderListings::FolderListings(Checking checking) : checking_(checking) {}
+
+FolderWatch* FolderListings::Watcher() {
+  if (!watchTried_ && checking_ == Checking::kWatchWherePossible) {
+    watchTried_ = true;
+    auto watch = std::make_unique<FolderWatch>();
+    if (watch->Open()) watch_ = std::move(watch);
+  }
+  return watch_.get();
+}
+
+std::shared_ptr<const pc::FolderEntries> FolderListings::Kept(const std::string& hostFolder,
+                                                              uint64_t lookup) {
+  if (kept_.empty()) return nullptr;
+  if (watch_ && (lookup == 0 || lookup != lookupTaken_)) {
+    TakeChanges();
+    lookupTaken_ = lookup;
+  }
   auto kept = kept_.find(hostFolder);
   if (kept == kept_.end()) return nullptr;
-  struct stat now;
-  if (stat(hostFolder.c_str(), &now) == 0 && Same(now, kept->second.folder))
-    return kept->second.entries;
-  kept_.erase(kept);
+  std::shared_ptr<const pc::FolderEntries> entries = kept->second.entries;
+  if (watch_ ? KeptWatched(kept) : KeptByTimes(kept)) return entries;
   return nullptr;
+}
+
+bool FolderListings::KeptByTimes(KeptMap::iterator kept) {
+  struct stat now;
+  if (stat(kept->first.c_str(), &now) == 0 && Same(now, kept->second.folder)) return true;
+  kept_.erase(kept);
+  return false;
+}
+
+// A listing below a kept one that names it stands for its path; the top of
+// a chain is looked at: the same folder must still be there.
+bool FolderListings::KeptWatched(KeptMap::iterator kept) {
+  if (!kept->second.chainTop || kept->first == "/") return true;
+  struct stat now;
+  const struct stat& then = kept->second.folder;
+  if (stat(kept->first.c_str(), &now) == 0 && now.st_dev == then.st_dev &&
+      now.st_ino == then.st_ino)
+    return true;
+  DropFrom(std::string(kept->first));
+  return false;
 }
 
 std::vector<std::string> FolderListings::List(const std::string& hostFolder) {
@@ -92,6 +153,7 @@ std::vector<std::string> FolderListings::List(const std::string& hostFolder) {
 }
 
 std::shared_ptr<const pc::FolderEntries> FolderListings::Read(const std::string& hostFolder) {
+  if (Watcher()) return ReadWatched(hostFolder);
   timespec started;
   clock_gettime(CLOCK_REALTIME_COARSE, &started);
   auto entries = std::make_shared<pc::FolderEntries>();
@@ -103,16 +165,133 @@ std::shared_ptr<const pc::FolderEntries> FolderListings::Read(const std::string&
               Ns(folder.st_mtim) + SettledNs(folder) < Ns(started) &&
               Ns(folder.st_ctim) + SettledNs(folder) < Ns(started) &&
               fstatfs(dirfd(dir), &fs) == 0 && !IsRemoteFileSystem(long(fs.f_type));
-  while (dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name != "." && name != "..") entries->push_back({std::string(name), KindOf(entry->d_type)});
-  }
+  ReadEntries(dir, entries.get());
   closedir(dir);
   if (keep) {
     if (kept_.size() >= kMostKept) kept_.clear();
     kept_[hostFolder] = Listing{folder, entries};
   }
   return entries;
+}
+
+// The watch is set before the names are read, so that a change made while
+// they are read is reported too (applying it again changes nothing).
+std::shared_ptr<const pc::FolderEntries> FolderListings::ReadWatched(
+    const std::string& hostFolder) {
+  auto entries = std::make_shared<pc::FolderEntries>();
+  int fd = open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return entries;
+  struct stat folder;
+  struct statfs fs;
+  bool keep = fstat(fd, &folder) == 0 && fstatfs(fd, &fs) == 0 && Watchable(fs);
+  int watch = -1;
+  if (keep) {
+    DropFrom(hostFolder);
+    if (kept_.size() >= kMostKept) DropAll();
+    watch = watch_->Watch(fd);
+    keep = watch >= 0;
+  }
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    keep = false;
+  } else {
+    ReadEntries(dir, entries.get());
+    closedir(dir);
+  }
+  if (!keep) {
+    if (watch >= 0 && watched_.find(watch) == watched_.end()) watch_->Forget(watch);
+    return entries;
+  }
+  kept_[hostFolder] = Listing{folder, entries, watch, !ChainedBelowKept(hostFolder)};
+  watched_[watch].push_back(hostFolder);
+  return entries;
+}
+
+bool FolderListings::ChainedBelowKept(const std::string& hostFolder) {
+  if (hostFolder == "/") return false;
+  auto parent = kept_.find(ParentOf(hostFolder));
+  if (parent == kept_.end()) return false;
+  const std::string name = NameOf(hostFolder);
+  for (const pc::ListedEntry& entry : *parent->second.entries) {
+    if (entry.name == name) return entry.kind == pc::EntryKind::kFolder;
+  }
+  return false;
+}
+
+void FolderListings::TakeChanges() {
+  changes_.clear();
+  if (!watch_->Changes(&changes_)) {
+    DropAll();
+    return;
+  }
+  for (const FolderWatch::Change& change : changes_) Apply(change);
+}
+
+void FolderListings::Apply(const FolderWatch::Change& change) {
+  auto watched = watched_.find(change.watch);
+  if (watched == watched_.end()) return;
+  const std::vector<std::string> paths = watched->second;
+  for (const std::string& path : paths) {
+    if (FolderGone(change.mask)) {
+      DropFrom(path);
+    } else if (NamesChanged(change.mask)) {
+      // Whatever was kept under that name may be another folder now.
+      DropFrom(ChildOf(path, change.name));
+      auto kept = kept_.find(path);
+      if (kept != kept_.end()) Patch(kept->second, change);
+    }
+  }
+}
+
+void FolderListings::Patch(Listing& listing, const FolderWatch::Change& change) {
+  // A listing still in a caller's hands stays as it was given.
+  if (listing.entries.use_count() > 1)
+    listing.entries = std::make_shared<pc::FolderEntries>(*listing.entries);
+  pc::FolderEntries& entries = *listing.entries;
+  auto found = std::find_if(entries.begin(), entries.end(),
+                            [&](const pc::ListedEntry& e) { return e.name == change.name; });
+  if (FolderNameAdded(change.mask)) {
+    // What a new name is, but a folder, is left to a look at it.
+    if (found == entries.end())
+      entries.push_back({change.name, ChangeIsFolder(change.mask) ? pc::EntryKind::kFolder
+                                                                  : pc::EntryKind::kMissing});
+  } else if (found != entries.end()) {
+    entries.erase(found);
+  }
+}
+
+void FolderListings::DropFrom(const std::string& hostPath) {
+  if (hostPath == "/") {
+    DropAll();
+    return;
+  }
+  auto kept = kept_.find(hostPath);
+  if (kept != kept_.end()) Drop(kept);
+  // Below it: the paths from hostPath + "/" up to (not including) hostPath
+  // + "0", the character after the slash.
+  auto below = kept_.lower_bound(hostPath + "/");
+  const std::string end = hostPath + "0";
+  while (below != kept_.end() && below->first < end) Drop(below++);
+}
+
+void FolderListings::Drop(KeptMap::iterator kept) {
+  auto watched = watched_.find(kept->second.watch);
+  if (watched != watched_.end()) {
+    std::vector<std::string>& paths = watched->second;
+    paths.erase(std::remove(paths.begin(), paths.end(), kept->first), paths.end());
+    if (paths.empty()) {
+      watch_->Forget(watched->first);
+      watched_.erase(watched);
+    }
+  }
+  kept_.erase(kept);
+}
+
+void FolderListings::DropAll() {
+  for (const auto& [watch, paths] : watched_) watch_->Forget(watch);
+  watched_.clear();
+  kept_.clear();
 }
 
 }  // namespace host

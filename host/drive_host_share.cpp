@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 namespace host {
 
@@ -82,14 +81,20 @@ ShareHolders OthersOf(int fd) {
   return h;
 }
 
+// Facts held side by side are taken with one lock of their bytes.
 void HoldFacts(int fd, const ShareHolders& mine) {
-  const std::pair<bool, FactByte> facts[] = {
-      {mine.readAccess, kReadAccessByte}, {mine.writeAccess, kWriteAccessByte},
-      {mine.denyRead, kDenyReadByte},     {mine.denyWrite, kDenyWriteByte},
-      {mine.compat, kCompatByte},         {mine.sharingMode, kSharingModeByte},
-  };
-  for (const auto& [held, fact] : facts) {
-    if (held) SetLock(fd, F_RDLCK, kLockBase + fact, 1);
+  const bool held[kFactCount + 1] = {false,           mine.readAccess, mine.writeAccess,
+                                     mine.denyRead,   mine.denyWrite,  mine.compat,
+                                     mine.sharingMode};
+  for (off_t fact = kReadAccessByte; fact <= kFactCount;) {
+    if (!held[fact]) {
+      ++fact;
+      continue;
+    }
+    off_t run = fact;
+    while (run <= kFactCount && held[run]) ++run;
+    SetLock(fd, F_RDLCK, kLockBase + fact, run - fact);
+    fact = run;
   }
 }
 

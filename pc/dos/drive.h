@@ -39,6 +39,10 @@ struct EntryInfo {
   int64_t modifiedSeconds = 0;  // seconds since 1970-01-01 00:00 UTC
   // The name itself is a symbolic link, whatever it leads to.
   bool link = false;
+  // What the entry's own mark said when it was looked at (a host file's:
+  // whether its owner may write it), where the drive looked.
+  enum class Mark : uint8_t { kUnknown, kWritable, kReadOnly };
+  Mark mark = Mark::kUnknown;
 };
 
 // An entry of a folder's listing, with what it is where the listing itself
@@ -113,12 +117,17 @@ class DosDrive {
   // The folder's entries from a listing the drive keeps, when it has just
   // made sure that the folder is unchanged since it was read (a name
   // looked up there is found without asking for each entry); null when it
-  // keeps none or the folder has changed.
-  virtual std::shared_ptr<const FolderEntries> KeptListing(const DrivePath& folder) {
+  // keeps none or the folder has changed. lookup numbers one lookup of a
+  // path (0: none): the folders along it are looked at as of one moment, so
+  // a drive that has made sure of its listings for this number need not
+  // again.
+  virtual std::shared_ptr<const FolderEntries> KeptListing(const DrivePath& folder,
+                                                           uint64_t lookup) {
     return nullptr;
   }
-  // DOS's read-only attribute of an existing entry.
-  virtual bool ReadOnly(const DrivePath& path) = 0;
+  // DOS's read-only attribute of an existing entry; entry is what Stat said
+  // of it during the same DOS call (or an EntryInfo of its own).
+  virtual bool ReadOnly(const DrivePath& path, const EntryInfo& entry) = 0;
   virtual DosError SetReadOnly(const DrivePath& path, bool readOnly) = 0;
 
   // Opens or creates a plain file for DOS's access mode (share.h);

@@ -32,9 +32,9 @@ std::string FindInListing(const FolderEntries& entries, std::string_view name, E
 }  // namespace
 
 std::string FindCaseBlind(DosDrive& drive, const DrivePath& folder, std::string_view name,
-                          EntryInfo* entry, bool kindOnly) {
+                          EntryInfo* entry, bool kindOnly, uint64_t lookup) {
   DrivePath path = folder;
-  if (std::shared_ptr<const FolderEntries> kept = drive.KeptListing(folder)) {
+  if (std::shared_ptr<const FolderEntries> kept = drive.KeptListing(folder, lookup)) {
     EntryKind kind = EntryKind::kMissing;
     std::string found = FindInListing(*kept, name, &kind);
     *entry = EntryInfo{};
@@ -79,6 +79,9 @@ ResolvedPath ResolveDosPath(std::string_view dosName) {
     return result;
   }
   result.onDrive = drive;
+  // Every folder along the path is looked at as of the same moment.
+  static uint64_t lookups = 0;
+  const uint64_t lookup = ++lookups;
   result.entry.kind = EntryKind::kFolder;
   result.exists = true;
   result.isDirectory = true;
@@ -86,9 +89,10 @@ ResolvedPath ResolveDosPath(std::string_view dosName) {
     bool last = i + 1 == parts.components.size();
     const std::string& wanted = parts.components[i];
     EntryInfo entry;
-    std::string actual = (last && parts.lastHasWildcard)
-                             ? std::string()
-                             : FindCaseBlind(*drive, result.components, wanted, &entry, !last);
+    std::string actual =
+        (last && parts.lastHasWildcard)
+            ? std::string()
+            : FindCaseBlind(*drive, result.components, wanted, &entry, !last, lookup);
     if (actual.empty()) {
       if (!last) {
         result.error = kErrPathNotFound;

@@ -38,9 +38,10 @@ DosError ExistingFile(const std::string& name, ResolvedPath* path);
 // first; of several spellings the smallest, so that the choice never depends
 // on the folder's order), with what it is; empty when none. With kindOnly
 // only the entry's kind is wanted (a folder along a path), which a listing
-// the drive keeps may tell without a look at the entry.
+// the drive keeps may tell without a look at the entry. lookup numbers the
+// lookup of a whole path (see DosDrive::KeptListing).
 std::string FindCaseBlind(DosDrive& drive, const DrivePath& folder, std::string_view name,
-                          EntryInfo* entry, bool kindOnly = false);
+                          EntryInfo* entry, bool kindOnly = false, uint64_t lookup = 0);
 
 // Sets the drive table from the machine's configuration and the current
 // directory of C: from the configured or host working directory.

@@ -93,7 +93,7 @@ DosError OpenDosFile(const std::string& dosName, uint8_t openMode, CreateKind ki
   if (!path.exists && !creating) return kErrFileNotFound;
   if (path.exists && kind == CreateKind::kCreateNew) return kErrFileExists;
   DosDrive& drive = *path.onDrive;
-  bool readOnly = path.exists && drive.ReadOnly(path.components);
+  bool readOnly = path.exists && drive.ReadOnly(path.components, path.entry);
   if (readOnly && AccessWrites(access)) return kErrAccessDenied;
 
   int sftIndex = FindFreeSft();

@@ -38,7 +38,7 @@ void OpenResult(Regs& regs, DosError error, uint16_t handle) {
 
 uint16_t AttributesOf(const ResolvedPath& path) {
   // A folder one may not write in shows read-only, as a file does.
-  uint16_t readOnly = path.onDrive->ReadOnly(path.components) ? kAttrReadOnly : 0;
+  uint16_t readOnly = path.onDrive->ReadOnly(path.components, path.entry) ? kAttrReadOnly : 0;
   return uint16_t((path.isDirectory ? kAttrDirectory : kAttrArchive) | readOnly);
 }
 
@@ -190,7 +190,7 @@ void DosDelete(Regs& regs) {
   bool link = path.error == kErrNone && path.endsInName && !path.lastHasWildcard && path.entry.link;
   if (!link) {
     if (e != kErrNone) return FailCall(regs, e);
-    if (path.isDirectory || path.onDrive->ReadOnly(path.components)) {
+    if (path.isDirectory || path.onDrive->ReadOnly(path.components, path.entry)) {
       return FailCall(regs, kErrAccessDenied);
     }
     if (RefuseFileInUse(regs, path)) return;

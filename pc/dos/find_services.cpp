@@ -74,7 +74,7 @@ bool ReportNext(SearchRecord& search, uint16_t index) {
     DrivePath path = search.folder;
     path.push_back(name);
     // A folder one may not write in shows read-only, as a file does.
-    uint16_t readOnly = drive->ReadOnly(path) ? kAttrReadOnly : 0;
+    uint16_t readOnly = drive->ReadOnly(path, entry) ? kAttrReadOnly : 0;
     uint16_t attributes = uint16_t((folder ? kAttrDirectory : kAttrArchive) | readOnly);
     DosStamp stamp = DosStampOf(time_t(entry.modifiedSeconds));
     uint32_t size = folder ? 0 : uint32_t(std::min<uint64_t>(entry.size, kMaxReportedSize));

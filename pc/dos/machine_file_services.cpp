@@ -29,7 +29,8 @@ void ReplaceFile(Regs& regs) {
   // read-only file or one that a DOS open holds.
   if (target.exists) {
     if (target.entry.kind != EntryKind::kFile) return FailCall(regs, kErrAccessDenied);
-    if (target.onDrive->ReadOnly(target.components)) return FailCall(regs, kErrAccessDenied);
+    if (target.onDrive->ReadOnly(target.components, target.entry))
+      return FailCall(regs, kErrAccessDenied);
     if (RefuseFileInUse(regs, target)) return;
   }
   if (RefuseFileInUse(regs, source)) return;

@@ -205,7 +205,7 @@ std::vector<std::string> MemoryDrive::ListFolder(const DrivePath& folder) {
   return names;
 }
 
-bool MemoryDrive::ReadOnly(const DrivePath& path) {
+bool MemoryDrive::ReadOnly(const DrivePath& path, const EntryInfo&) {
   std::shared_ptr<Node> node = Find(*store_, path);
   return node && node->readOnly;
 }

@@ -31,7 +31,7 @@ class MemoryDrive : public DosDrive {
 
   EntryInfo Stat(const DrivePath& path) override;
   std::vector<std::string> ListFolder(const DrivePath& folder) override;
-  bool ReadOnly(const DrivePath& path) override;
+  bool ReadOnly(const DrivePath& path, const EntryInfo& entry) override;
   DosError SetReadOnly(const DrivePath& path, bool readOnly) override;
   DosError Open(const DrivePath& path, OpenHow how, uint8_t access, OpenedFile* opened) override;
   DosError MakeFolder(const DrivePath& path) override;

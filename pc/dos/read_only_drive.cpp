@@ -14,10 +14,11 @@ class ReadOnlyDrive : public DosDrive {
   std::vector<std::string> ListFolder(const DrivePath& folder) override {
     return drive_->ListFolder(folder);
   }
-  std::shared_ptr<const FolderEntries> KeptListing(const DrivePath& folder) override {
-    return drive_->KeptListing(folder);
+  std::shared_ptr<const FolderEntries> KeptListing(const DrivePath& folder,
+                                                   uint64_t lookup) override {
+    return drive_->KeptListing(folder, lookup);
   }
-  bool ReadOnly(const DrivePath&) override { return true; }
+  bool ReadOnly(const DrivePath&, const EntryInfo&) override { return true; }
   DosError SetReadOnly(const DrivePath&, bool) override { return kErrAccessDenied; }
 
   DosError Open(const DrivePath& path, OpenHow how, uint8_t access, OpenedFile* opened) override {

@@ -24,7 +24,7 @@ class ServedDrive : public DosDrive {
 
   EntryInfo Stat(const DrivePath& path) override;
   std::vector<std::string> ListFolder(const DrivePath& folder) override;
-  bool ReadOnly(const DrivePath&) override { return true; }
+  bool ReadOnly(const DrivePath&, const EntryInfo&) override { return true; }
   DosError SetReadOnly(const DrivePath&, bool) override { return kErrAccessDenied; }
   DosError Open(const DrivePath& path, OpenHow how, uint8_t access, OpenedFile* opened) override;
   DosError MakeFolder(const DrivePath&) override { return kErrAccessDenied; }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -88,9 +89,10 @@ void MakeFileElsewhere(const std::string& path) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-// On a file system that stamps times finer than seconds, a folder changed a
-// few tenths of a second ago is already kept; another process's change right
-// after is seen all the same.
+// Checked by times (a host that cannot watch folders): on a file system
+// that stamps times finer than seconds, a folder changed a few tenths of a
+// second ago is already kept; another process's change right after is seen
+// all the same.
 TEST(DriveListing, AFolderChangedTenthsAgoIsKeptAndAChangeElsewhereIsSeen) {
   testsupport::ScratchFolder scratch("listing-");
   std::ofstream(scratch / "a.txt") << "a";
@@ -104,7 +106,7 @@ TEST(DriveListing, AFolderChangedTenthsAgoIsKeptAndAChangeElsewhereIsSeen) {
       [&] { return stat(folder.c_str(), &st) == 0 && NsSinceChange(st) > kTenthsNs; },
       std::chrono::seconds(5), std::chrono::milliseconds(10)));
 
-  FolderListings listings;
+  FolderListings listings(FolderListings::Checking::kByTimes);
   ASSERT_EQ(listings.List(folder), std::vector<std::string>{"a.txt"});
   std::shared_ptr<const pc::FolderEntries> kept = listings.Kept(folder);
   ASSERT_NE(kept, nullptr);
@@ -117,6 +119,65 @@ TEST(DriveListing, AFolderChangedTenthsAgoIsKeptAndAChangeElsewhereIsSeen) {
   EXPECT_EQ(Sorted(listings.List(folder)), (std::vector<std::string>{"B.TXT", "a.txt"}));
   MakeFileElsewhere(folder + "/c.txt");
   EXPECT_EQ(Sorted(listings.List(folder)), (std::vector<std::string>{"B.TXT", "a.txt", "c.txt"}));
+}
+
+std::vector<std::string> NamesOf(const pc::FolderEntries& entries) {
+  std::vector<std::string> names;
+  for (const pc::ListedEntry& entry : entries) names.push_back(entry.name);
+  return Sorted(names);
+}
+
+// Removes or makes names from another process, and waits for it.
+void RunElsewhere(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0); }
+
+// Watched: a folder is kept as soon as it is read, changed just before or
+// not, and every name another process makes or removes afterwards is in
+// the kept listing at the next look; a listing already handed out stays as
+// it was.
+TEST(DriveListing, AWatchedListingTakesInOthersChangesAsTheyAreMade) {
+  testsupport::ScratchFolder scratch("listing-");
+  const std::string folder = scratch.path.string();
+  std::ofstream(scratch / "a.txt") << "a";
+  FolderListings listings;
+  ASSERT_EQ(listings.List(folder), std::vector<std::string>{"a.txt"});
+  std::shared_ptr<const pc::FolderEntries> before = listings.Kept(folder);
+  if (!before) GTEST_SKIP() << "this host cannot watch folders";
+
+  MakeFileElsewhere(folder + "/B.TXT");
+  RunElsewhere("rm " + folder + "/a.txt && mkdir " + folder + "/SUB");
+  std::shared_ptr<const pc::FolderEntries> after = listings.Kept(folder);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(NamesOf(*after), (std::vector<std::string>{"B.TXT", "SUB"}));
+  for (const pc::ListedEntry& entry : *after) {
+    // A new folder is known for one; what another new name is is left to a
+    // look at it.
+    EXPECT_EQ(entry.kind, entry.name == "SUB" ? pc::EntryKind::kFolder : pc::EntryKind::kMissing)
+        << entry.name;
+  }
+  EXPECT_EQ(NamesOf(*before), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(Sorted(listings.List(folder)), (std::vector<std::string>{"B.TXT", "SUB"}));
+
+  // The folder itself moved away: nothing is kept for its path.
+  RunElsewhere("mv " + folder + "/SUB " + folder + "/OLD");
+  ASSERT_EQ(listings.List(folder + "/OLD"), std::vector<std::string>{});
+  RunElsewhere("mv " + folder + "/OLD " + folder + "/GONE");
+  EXPECT_EQ(listings.Kept(folder + "/OLD"), nullptr);
+}
+
+// A folder reached through a link, with no kept listing above it: when the
+// link is turned to another folder (which changes neither folder), the path
+// leads elsewhere and the listing kept for it is not given.
+TEST(DriveListing, AWatchedListingIsDroppedWhenItsPathLeadsElsewhere) {
+  testsupport::ScratchFolder scratch("listing-");
+  const std::string folder = scratch.path.string();
+  RunElsewhere("mkdir " + folder + "/one " + folder + "/two && touch " + folder + "/one/1.txt " +
+               folder + "/two/2.txt && ln -s one " + folder + "/link");
+  FolderListings listings;
+  ASSERT_EQ(listings.List(folder + "/link"), std::vector<std::string>{"1.txt"});
+  if (!listings.Kept(folder + "/link")) GTEST_SKIP() << "this host cannot watch folders";
+  RunElsewhere("ln -sfn two " + folder + "/link");
+  EXPECT_EQ(listings.Kept(folder + "/link"), nullptr);
+  EXPECT_EQ(listings.List(folder + "/link"), std::vector<std::string>{"2.txt"});
 }
 
 }  // namespace

@@ -85,8 +85,10 @@ TEST(DropFileDrive, TheFilesFolderIsDriveYReadOnly) {
   EXPECT_EQ(dosName, "Y:\\DOOR32.SYS");
   pc::DosDrive* y = settings.config.drives[kDriveY].get();
   ASSERT_NE(y, nullptr);
-  EXPECT_EQ(y->Stat({"door32.sys"}).kind, pc::EntryKind::kFile);
-  EXPECT_TRUE(y->ReadOnly({"door32.sys"}));
+  pc::EntryInfo entry = y->Stat({"door32.sys"});
+  EXPECT_EQ(entry.kind, pc::EntryKind::kFile);
+  EXPECT_TRUE(y->ReadOnly({"door32.sys"}, entry));
+  EXPECT_TRUE(y->ReadOnly({"door32.sys"}, pc::EntryInfo{}));
   pc::OpenedFile opened;
   EXPECT_EQ(y->Open({"door32.sys"}, pc::OpenHow::kExisting, 2, &opened), pc::kErrAccessDenied);
   EXPECT_EQ(y->Delete({"door32.sys"}), pc::kErrAccessDenied);

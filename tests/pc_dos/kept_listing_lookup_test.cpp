@@ -33,10 +33,13 @@ struct Change {
   FolderStep prepare = nullptr;  // before the folders settle
 };
 
-class KeptListingTest : public DosTest {
+// Both ways of checking a kept listing: by watching the folders, and by
+// their times where the host cannot watch.
+class KeptListingTest : public DosTest,
+                        public ::testing::WithParamInterface<host::FolderListings::Checking> {
  protected:
   std::shared_ptr<pc::DosDrive> MakeDriveD() override {
-    drive = DosTest::MakeDriveD();
+    drive = host::MakeHostFolderDrive(folder.path, GetParam());
     return drive;
   }
   std::string ReadVia(const std::string& name) {
@@ -52,7 +55,7 @@ class KeptListingTest : public DosTest {
 // Each case has a folder of its own; the file looked up is
 // "CASEn\BBS\NODE1\DOOR.DAT" in DOS's spelling, "casen/bbs/node1/door.dat"
 // on the host, holding "first".
-TEST_F(KeptListingTest, ALookupRightAfterAChangeSeesTheChange) {
+TEST_P(KeptListingTest, ALookupRightAfterAChangeSeesTheChange) {
   const Change changes[] = {
       {"another program removes the file",
        [](const std::string& f) { unlink((f + "/bbs/node1/door.dat").c_str()); }, "!2"},
@@ -137,11 +140,20 @@ TEST_F(KeptListingTest, ALookupRightAfterAChangeSeesTheChange) {
     for (const pc::DrivePath& kept :
          {pc::DrivePath{}, pc::DrivePath{caseFolder}, pc::DrivePath{caseFolder, "bbs"},
           pc::DrivePath{caseFolder, "bbs", "node1"}})
-      ASSERT_NE(drive->KeptListing(kept), nullptr) << c.what << ": " << kept.size();
+      ASSERT_NE(drive->KeptListing(kept, 0), nullptr) << c.what << ": " << kept.size();
     c.change(cases[i]);
     EXPECT_EQ(ReadVia(name), c.after) << c.what;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Checking, KeptListingTest,
+                         ::testing::Values(host::FolderListings::Checking::kWatchWherePossible,
+                                           host::FolderListings::Checking::kByTimes),
+                         [](const ::testing::TestParamInfo<host::FolderListings::Checking>& p) {
+                           return p.param == host::FolderListings::Checking::kByTimes
+                                      ? std::string("ByTimes")
+                                      : std::string("Watched");
+                         });
 
 }  // namespace
 }  // namespace dostest
