@@ -81,7 +81,7 @@ bool Watchable(const struct statfs& fs) {
 void ReadEntries(DIR* dir, pc::FolderEntries* entries) {
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name != "." && name != "..") entries->push_back({std::string(name), KindOf(entry->d_type)});
+    if (name != "." && name != "..") AddEntry(*entries, {std::string(name), KindOf(entry->d_type)});
   }
 }
 
@@ -147,8 +147,8 @@ std::vector<std::string> FolderListings::List(const std::string& hostFolder) {
   std::vector<std::string> names;
   std::shared_ptr<const pc::FolderEntries> entries = Kept(hostFolder);
   if (!entries) entries = Read(hostFolder);
-  names.reserve(entries->size());
-  for (const pc::ListedEntry& entry : *entries) names.push_back(entry.name);
+  names.reserve(entries->list.size());
+  for (const pc::ListedEntry& entry : entries->list) names.push_back(entry.name);
   return names;
 }
 
@@ -212,11 +212,8 @@ bool FolderListings::ChainedBelowKept(const std::string& hostFolder) {
   if (hostFolder == "/") return false;
   auto parent = kept_.find(ParentOf(hostFolder));
   if (parent == kept_.end()) return false;
-  const std::string name = NameOf(hostFolder);
-  for (const pc::ListedEntry& entry : *parent->second.entries) {
-    if (entry.name == name) return entry.kind == pc::EntryKind::kFolder;
-  }
-  return false;
+  const pc::ListedEntry* entry = pc::FindEntry(*parent->second.entries, NameOf(hostFolder));
+  return entry && entry->name == NameOf(hostFolder) && entry->kind == pc::EntryKind::kFolder;
 }
 
 void FolderListings::TakeChanges() {
@@ -248,16 +245,13 @@ void FolderListings::Patch(Listing& listing, const FolderWatch::Change& change) 
   // A listing still in a caller's hands stays as it was given.
   if (listing.entries.use_count() > 1)
     listing.entries = std::make_shared<pc::FolderEntries>(*listing.entries);
-  pc::FolderEntries& entries = *listing.entries;
-  auto found = std::find_if(entries.begin(), entries.end(),
-                            [&](const pc::ListedEntry& e) { return e.name == change.name; });
   if (FolderNameAdded(change.mask)) {
     // What a new name is, but a folder, is left to a look at it.
-    if (found == entries.end())
-      entries.push_back({change.name, ChangeIsFolder(change.mask) ? pc::EntryKind::kFolder
-                                                                  : pc::EntryKind::kMissing});
-  } else if (found != entries.end()) {
-    entries.erase(found);
+    AddEntry(*listing.entries,
+             {change.name,
+              ChangeIsFolder(change.mask) ? pc::EntryKind::kFolder : pc::EntryKind::kMissing});
+  } else {
+    RemoveEntry(*listing.entries, change.name);
   }
 }
 

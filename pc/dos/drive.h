@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pc/dos/errors.h"
+#include "pc/dos/folder_entries.h"
 #include "pc/dos/share_outcome.h"
 
 namespace pc {
@@ -23,14 +24,6 @@ namespace pc {
 // A place on a drive: the folders from the drive's root down, the entry's
 // own name last, each spelled as the drive spells it. Empty: the root.
 using DrivePath = std::vector<std::string>;
-
-enum class EntryKind : uint8_t {
-  kMissing,     // no entry by that name
-  kFile,        // a plain file
-  kFolder,      // a folder
-  kDevice,      // something that is no DOS file: a host device, pipe or socket
-  kBrokenLink,  // a name that links to nothing: taken, but neither file nor folder
-};
 
 // What an entry is, seen through a link where it is one.
 struct EntryInfo {
@@ -44,15 +37,6 @@ struct EntryInfo {
   enum class Mark : uint8_t { kUnknown, kWritable, kReadOnly };
   Mark mark = Mark::kUnknown;
 };
-
-// An entry of a folder's listing, with what it is where the listing itself
-// says so for certain: kMissing where it does not (a symbolic link, whose
-// target may change without its folder; a file system that does not tell).
-struct ListedEntry {
-  std::string name;
-  EntryKind kind = EntryKind::kMissing;
-};
-using FolderEntries = std::vector<ListedEntry>;
 
 enum class OpenHow : uint8_t {
   kExisting,          // the file must exist (3Dh)

@@ -15,15 +15,7 @@ bool Exists(EntryKind kind) {
 // The name in a listing the drive keeps: the exact spelling, else the
 // smallest that matches case-blind; empty when none does.
 std::string FindInListing(const FolderEntries& entries, std::string_view name, EntryKind* kind) {
-  const ListedEntry* found = nullptr;
-  for (const ListedEntry& candidate : entries) {
-    if (candidate.name == name) {
-      found = &candidate;
-      break;
-    }
-    if (EqualsCaseBlind(candidate.name, name) && (!found || candidate.name < found->name))
-      found = &candidate;
-  }
+  const ListedEntry* found = FindEntry(entries, name);
   if (!found) return std::string();
   *kind = found->kind;
   return found->name;

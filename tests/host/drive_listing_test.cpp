@@ -110,9 +110,9 @@ TEST(DriveListing, AFolderChangedTenthsAgoIsKeptAndAChangeElsewhereIsSeen) {
   ASSERT_EQ(listings.List(folder), std::vector<std::string>{"a.txt"});
   std::shared_ptr<const pc::FolderEntries> kept = listings.Kept(folder);
   ASSERT_NE(kept, nullptr);
-  ASSERT_EQ(kept->size(), 1u);
-  EXPECT_EQ(kept->front().name, "a.txt");
-  EXPECT_EQ(kept->front().kind, pc::EntryKind::kFile);
+  ASSERT_EQ(kept->list.size(), 1u);
+  EXPECT_EQ(kept->list.front().name, "a.txt");
+  EXPECT_EQ(kept->list.front().kind, pc::EntryKind::kFile);
 
   MakeFileElsewhere(folder + "/B.TXT");
   EXPECT_EQ(listings.Kept(folder), nullptr);
@@ -123,7 +123,7 @@ TEST(DriveListing, AFolderChangedTenthsAgoIsKeptAndAChangeElsewhereIsSeen) {
 
 std::vector<std::string> NamesOf(const pc::FolderEntries& entries) {
   std::vector<std::string> names;
-  for (const pc::ListedEntry& entry : entries) names.push_back(entry.name);
+  for (const pc::ListedEntry& entry : entries.list) names.push_back(entry.name);
   return Sorted(names);
 }
 
@@ -148,7 +148,7 @@ TEST(DriveListing, AWatchedListingTakesInOthersChangesAsTheyAreMade) {
   std::shared_ptr<const pc::FolderEntries> after = listings.Kept(folder);
   ASSERT_NE(after, nullptr);
   EXPECT_EQ(NamesOf(*after), (std::vector<std::string>{"B.TXT", "SUB"}));
-  for (const pc::ListedEntry& entry : *after) {
+  for (const pc::ListedEntry& entry : after->list) {
     // A new folder is known for one; what another new name is is left to a
     // look at it.
     EXPECT_EQ(entry.kind, entry.name == "SUB" ? pc::EntryKind::kFolder : pc::EntryKind::kMissing)
