@@ -81,7 +81,8 @@ bool Watchable(const struct statfs& fs) {
 void ReadEntries(DIR* dir, pc::FolderEntries* entries) {
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name != "." && name != "..") AddEntry(*entries, {std::string(name), KindOf(entry->d_type)});
+    if (name != "." && name != "..")
+      AppendEntry(*entries, {std::string(name), KindOf(entry->d_type)});
   }
 }
 
@@ -100,13 +101,17 @@ std::string ChildOf(const std::string& folder, const std::string& name) {
 
 FolderListings::FolderListings(Checking checking) : checking_(checking) {}
 
+FolderListings::~FolderListings() {
+  if (watch_) watch_->Leave(user_);
+}
+
 FolderWatch* FolderListings::Watcher() {
   if (!watchTried_ && checking_ == Checking::kWatchWherePossible) {
     watchTried_ = true;
-    auto watch = std::make_unique<FolderWatch>();
-    if (watch->Open()) watch_ = std::move(watch);
+    watch_ = FolderWatch::Shared();
+    if (watch_) user_ = watch_->Join();
   }
-  return watch_.get();
+  return watch_;
 }
 
 std::shared_ptr<const pc::FolderEntries> FolderListings::Kept(const std::string& hostFolder,
@@ -188,7 +193,7 @@ std::shared_ptr<const pc::FolderEntries> FolderListings::ReadWatched(
   if (keep) {
     DropFrom(hostFolder);
     if (kept_.size() >= kMostKept) DropAll();
-    watch = watch_->Watch(fd);
+    watch = watch_->Watch(user_, fd);
     keep = watch >= 0;
   }
   DIR* dir = fdopendir(fd);
@@ -200,7 +205,7 @@ std::shared_ptr<const pc::FolderEntries> FolderListings::ReadWatched(
     closedir(dir);
   }
   if (!keep) {
-    if (watch >= 0 && watched_.find(watch) == watched_.end()) watch_->Forget(watch);
+    if (watch >= 0 && watched_.find(watch) == watched_.end()) watch_->Forget(user_, watch);
     return entries;
   }
   kept_[hostFolder] = Listing{folder, entries, watch, !ChainedBelowKept(hostFolder)};
@@ -218,7 +223,7 @@ bool FolderListings::ChainedBelowKept(const std::string& hostFolder) {
 
 void FolderListings::TakeChanges() {
   changes_.clear();
-  if (!watch_->Changes(&changes_)) {
+  if (!watch_->Changes(user_, &changes_)) {
     DropAll();
     return;
   }
@@ -275,7 +280,7 @@ void FolderListings::Drop(KeptMap::iterator kept) {
     std::vector<std::string>& paths = watched->second;
     paths.erase(std::remove(paths.begin(), paths.end(), kept->first), paths.end());
     if (paths.empty()) {
-      watch_->Forget(watched->first);
+      watch_->Forget(user_, watched->first);
       watched_.erase(watched);
     }
   }
@@ -283,7 +288,7 @@ void FolderListings::Drop(KeptMap::iterator kept) {
 }
 
 void FolderListings::DropAll() {
-  for (const auto& [watch, paths] : watched_) watch_->Forget(watch);
+  for (const auto& [watch, paths] : watched_) watch_->Forget(user_, watch);
   watched_.clear();
   kept_.clear();
 }

@@ -42,6 +42,9 @@ class FolderListings {
  public:
   enum class Checking { kWatchWherePossible, kByTimes };
   explicit FolderListings(Checking checking = Checking::kWatchWherePossible);
+  FolderListings(const FolderListings&) = delete;
+  FolderListings& operator=(const FolderListings&) = delete;
+  ~FolderListings();
 
   // The entries but "." and ".."; none when the folder cannot be read.
   std::vector<std::string> List(const std::string& hostFolder);
@@ -75,12 +78,14 @@ class FolderListings {
   void DropAll();
   // A kept listing above names this folder as a folder.
   bool ChainedBelowKept(const std::string& hostFolder);
-  // The watcher, opened at the first listing read; null: checked by times.
+  // The process's watcher, joined at the first listing read; null: checked
+  // by times.
   FolderWatch* Watcher();
 
   Checking checking_;
   bool watchTried_ = false;
-  std::unique_ptr<FolderWatch> watch_;
+  FolderWatch* watch_ = nullptr;
+  int user_ = 0;
   KeptMap kept_;
   std::map<int, std::vector<std::string>> watched_;  // a watch's kept paths
   std::vector<FolderWatch::Change> changes_;

@@ -1,6 +1,7 @@
-// A folder's entries as a drive keeps them, each name also filed under its
-// DOS upper-case form, so that a name is found case-blind in a folder of
-// thousands (a busy /tmp) without a comparison with each.
+// A folder's entries as a drive keeps them. Once there are many, each name
+// is also filed under its DOS upper-case form, so that a name is found
+// case-blind in a folder of thousands (a busy /tmp) without a comparison
+// with each; a few are simply looked through.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -27,10 +28,14 @@ struct ListedEntry {
 };
 
 struct FolderEntries {
-  std::vector<ListedEntry> list;                                     // in no order
+  std::vector<ListedEntry> list;  // in no order
+  bool filed = false;             // byUpperName is kept (from kFiledFrom entries on)
   std::unordered_map<std::string, std::vector<size_t>> byUpperName;  // positions in list
 };
+constexpr size_t kFiledFrom = 64;
 
+// Adds an entry that is not there yet (as a folder's own listing gives them).
+void AppendEntry(FolderEntries& entries, ListedEntry entry);
 // Adds the entry unless one of that exact name is there.
 void AddEntry(FolderEntries& entries, ListedEntry entry);
 // Removes the entry of that exact name; false when there is none.

@@ -164,6 +164,27 @@ TEST(DriveListing, AWatchedListingTakesInOthersChangesAsTheyAreMade) {
   EXPECT_EQ(listings.Kept(folder + "/OLD"), nullptr);
 }
 
+// Two drives keep the same folder's listing (the process has one watcher,
+// and one watch of the folder for both): when one goes, the other still
+// hears of every change.
+TEST(DriveListing, AListingOutlivesAnotherOfTheSameFolder) {
+  testsupport::ScratchFolder scratch("listing-");
+  const std::string folder = scratch.path.string();
+  FolderListings kept;
+  ASSERT_EQ(kept.List(folder), std::vector<std::string>{});
+  if (!kept.Kept(folder)) GTEST_SKIP() << "this host cannot watch folders";
+  {
+    FolderListings gone;
+    ASSERT_EQ(gone.List(folder), std::vector<std::string>{});
+    MakeFileElsewhere(folder + "/a.txt");
+    EXPECT_EQ(gone.List(folder), std::vector<std::string>{"a.txt"});
+  }
+  MakeFileElsewhere(folder + "/b.txt");
+  std::shared_ptr<const pc::FolderEntries> now = kept.Kept(folder);
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(NamesOf(*now), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
 // A folder reached through a link, with no kept listing above it: when the
 // link is turned to another folder (which changes neither folder), the path
 // leads elsewhere and the listing kept for it is not given.

@@ -1,5 +1,6 @@
 // A kept folder's entries: a name is found as spelled, else as the smallest
-// spelling that matches case-blind, however entries come and go.
+// spelling that matches case-blind, however entries come and go; in a few
+// entries looked through, and in many filed by their upper-case names.
 #include "pc/dos/folder_entries.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,20 @@ std::string Found(const FolderEntries& entries, const std::string& name) {
   return entry ? entry->name : "(none)";
 }
 
-TEST(FolderEntries, ANameIsFoundAsSpelledElseTheSmallestCaseBlindMatch) {
+// The parameter: how many other entries the folder has besides those looked
+// for (none, or enough that the names are filed from the first).
+class FolderEntriesTest : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(FolderEntriesTest, ANameIsFoundAsSpelledElseTheSmallestCaseBlindMatch) {
+  const size_t others = GetParam();
   FolderEntries entries;
+  for (size_t i = 0; i < others; ++i)
+    AppendEntry(entries, {"f" + std::to_string(i), EntryKind::kFile});
+  EXPECT_EQ(entries.filed, others >= kFiledFrom);
   for (const char* name : {"door.dat", "DOOR.dat", "Door.DAT", "other", "doors.dat"})
     AddEntry(entries, {name, EntryKind::kFile});
   AddEntry(entries, {"door.dat", EntryKind::kFolder});  // already there: not added again
-  EXPECT_EQ(entries.list.size(), 5u);
+  EXPECT_EQ(entries.list.size(), others + 5);
 
   struct Case {
     const char* looked;
@@ -44,15 +53,20 @@ TEST(FolderEntries, ANameIsFoundAsSpelledElseTheSmallestCaseBlindMatch) {
   EXPECT_EQ(Found(entries, "door.dat"), "Door.DAT");
   EXPECT_EQ(Found(entries, "doors.DAT"), "doors.dat");
   EXPECT_EQ(Found(entries, "other"), "(none)");
-  ASSERT_EQ(entries.list.size(), 2u);
+  ASSERT_EQ(entries.list.size(), others + 2);
   AddEntry(entries, {"other", EntryKind::kFolder});
   EXPECT_EQ(FindEntry(entries, "OTHER")->kind, EntryKind::kFolder);
   EXPECT_TRUE(RemoveEntry(entries, "Door.DAT"));
   EXPECT_TRUE(RemoveEntry(entries, "doors.dat"));
   EXPECT_TRUE(RemoveEntry(entries, "other"));
-  EXPECT_TRUE(entries.list.empty());
-  EXPECT_TRUE(entries.byUpperName.empty());
+  ASSERT_EQ(entries.list.size(), others);
+  // The other entries, moved about by the removals, are each still found.
+  for (size_t i = 0; i < others; ++i)
+    EXPECT_EQ(Found(entries, "F" + std::to_string(i)), "f" + std::to_string(i));
+  EXPECT_EQ(entries.byUpperName.size(), entries.filed ? others : 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Others, FolderEntriesTest, ::testing::Values(size_t(0), kFiledFrom - 1, kFiledFrom));
 
 }  // namespace
 }  // namespace pc
