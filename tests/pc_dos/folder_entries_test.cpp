@@ -66,7 +66,8 @@ TEST_P(FolderEntriesTest, ANameIsFoundAsSpelledElseTheSmallestCaseBlindMatch) {
   EXPECT_EQ(entries.byUpperName.size(), entries.filed ? others : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Others, FolderEntriesTest, ::testing::Values(size_t(0), kFiledFrom - 1, kFiledFrom));
+INSTANTIATE_TEST_SUITE_P(Others, FolderEntriesTest,
+                         ::testing::Values(size_t(0), kFiledFrom - 1, kFiledFrom));
 
 }  // namespace
 }  // namespace pc
