@@ -124,14 +124,14 @@ std::shared_ptr<const pc::FolderEntries> FolderListings::Kept(const std::string&
   auto kept = kept_.find(hostFolder);
   if (kept == kept_.end()) return nullptr;
   std::shared_ptr<const pc::FolderEntries> entries = kept->second.entries;
-  if (watch_ ? KeptWatched(kept) : KeptByTimes(kept)) return entries;
+  if (kept->second.watch >= 0 ? KeptWatched(kept) : KeptByTimes(kept)) return entries;
   return nullptr;
 }
 
 bool FolderListings::KeptByTimes(KeptMap::iterator kept) {
   struct stat now;
   if (stat(kept->first.c_str(), &now) == 0 && Same(now, kept->second.folder)) return true;
-  kept_.erase(kept);
+  DropFrom(std::string(kept->first));
   return false;
 }
 
@@ -159,6 +159,11 @@ std::vector<std::string> FolderListings::List(const std::string& hostFolder) {
 
 std::shared_ptr<const pc::FolderEntries> FolderListings::Read(const std::string& hostFolder) {
   if (Watcher()) return ReadWatched(hostFolder);
+  return ReadByTimes(hostFolder);
+}
+
+std::shared_ptr<const pc::FolderEntries> FolderListings::ReadByTimes(
+    const std::string& hostFolder) {
   timespec started;
   clock_gettime(CLOCK_REALTIME_COARSE, &started);
   auto entries = std::make_shared<pc::FolderEntries>();
@@ -173,7 +178,8 @@ std::shared_ptr<const pc::FolderEntries> FolderListings::Read(const std::string&
   ReadEntries(dir, entries.get());
   closedir(dir);
   if (keep) {
-    if (kept_.size() >= kMostKept) kept_.clear();
+    DropFrom(hostFolder);
+    if (kept_.size() >= kMostKept) DropAll();
     kept_[hostFolder] = Listing{folder, entries};
   }
   return entries;
@@ -194,7 +200,12 @@ std::shared_ptr<const pc::FolderEntries> FolderListings::ReadWatched(
     DropFrom(hostFolder);
     if (kept_.size() >= kMostKept) DropAll();
     watch = watch_->Watch(user_, fd);
-    keep = watch >= 0;
+    if (watch < 0) {
+      // No watch to be had (the user's watches are used up): this one is
+      // kept by its times.
+      close(fd);
+      return ReadByTimes(hostFolder);
+    }
   }
   DIR* dir = fdopendir(fd);
   if (!dir) {

@@ -13,18 +13,20 @@
 // see that its path still leads to it. One poll stands for all the looks
 // at the folders along a path.
 //
-// Otherwise a kept listing is given again only while the folder's identity,
-// size, link count and modification and change times are exactly as when
-// it was read, and only when those times were already older than a few
-// steps of the clock that stamped them (seconds or hundredths): a change
-// made afterwards always gives the folder a later time, even with the
-// host's coarse file time stamps.
+// Otherwise (and for a folder no watch is to be had for) a kept listing is
+// given again only while the folder's identity, size, link count and
+// modification and change times are exactly as when it was read, and only
+// when those times were already older than a few steps of the clock that
+// stamped them (seconds or hundredths): a change made afterwards always
+// gives the folder a later time, even with the host's coarse file time
+// stamps.
 //
 // Folders on another machine's file system are never kept (its clock is not
-// ours, and its changes are not reported here). An entry's type stays true
-// while the folder is unchanged: a name becomes a file instead of a folder
-// only by a change of its folder; a link's is left to a look at it, since
-// what it leads to may change elsewhere.
+// ours, and its changes are not reported here), nor, watched, those of a
+// file system in user space. An entry's type stays true while the folder is
+// unchanged: a name becomes a file instead of a folder only by a change of
+// its folder; a link's is left to a look at it, since what it leads to may
+// change elsewhere.
 #pragma once
 #include <sys/stat.h>
 
@@ -66,6 +68,7 @@ class FolderListings {
   // Reads the folder afresh, keeping the listing when the folder is settled.
   std::shared_ptr<const pc::FolderEntries> Read(const std::string& hostFolder);
   std::shared_ptr<const pc::FolderEntries> ReadWatched(const std::string& hostFolder);
+  std::shared_ptr<const pc::FolderEntries> ReadByTimes(const std::string& hostFolder);
   bool KeptByTimes(KeptMap::iterator kept);
   bool KeptWatched(KeptMap::iterator kept);
   // Applies what the watcher reports; everything is dropped when it cannot.
