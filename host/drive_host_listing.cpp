@@ -228,8 +228,9 @@ bool FolderListings::ChainedBelowKept(const std::string& hostFolder) {
   if (hostFolder == "/") return false;
   auto parent = kept_.find(ParentOf(hostFolder));
   if (parent == kept_.end()) return false;
-  const pc::ListedEntry* entry = pc::FindEntry(*parent->second.entries, NameOf(hostFolder));
-  return entry && entry->name == NameOf(hostFolder) && entry->kind == pc::EntryKind::kFolder;
+  const std::string name = NameOf(hostFolder);
+  const pc::ListedEntry* entry = pc::FindEntry(*parent->second.entries, name);
+  return entry && entry->name == name && entry->kind == pc::EntryKind::kFolder;
 }
 
 void FolderListings::TakeChanges() {

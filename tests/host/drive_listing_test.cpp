@@ -29,22 +29,13 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
   return names;
 }
 
-// The folder's times are more than a second old: a listing of it may be
-// kept from now on.
-bool Settled(const std::string& folder) {
-  struct stat st;
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  return stat(folder.c_str(), &st) == 0 && st.st_ctim.tv_sec + 2 <= now.tv_sec &&
-         st.st_mtim.tv_sec + 2 <= now.tv_sec;
-}
-
 TEST(DriveListing, AChangeRightAfterAListingIsSeenByTheNext) {
   testsupport::ScratchFolder scratch("listing-");
   std::ofstream(scratch / "a.txt") << "a";
   auto drive = MakeHostFolderDrive(scratch.path.string());
-  ASSERT_TRUE(testsupport::WaitUntil([&] { return Settled(scratch.path.string()); },
-                                     std::chrono::seconds(5), std::chrono::milliseconds(100)));
+  ASSERT_TRUE(
+      testsupport::WaitUntil([&] { return testsupport::FolderSettled(scratch.path.string()); },
+                             std::chrono::seconds(5), std::chrono::milliseconds(100)));
   const pc::DrivePath root;
   ASSERT_EQ(drive->ListFolder(root), std::vector<std::string>{"a.txt"});
   EXPECT_EQ(drive->ListFolder(root), std::vector<std::string>{"a.txt"});

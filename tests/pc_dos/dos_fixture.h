@@ -157,6 +157,16 @@ inline uint16_t Close(int handle) {
   return r.carry() ? r.ax : 0;
 }
 
+// The first 100 bytes of a file opened by that name, or "!" and the open's
+// error code.
+inline std::string ReadVia(const std::string& name) {
+  int h = Open(name, 0);
+  if (h < 0) return "!" + std::to_string(-h);
+  std::string s = Read(h, 100);
+  Close(h);
+  return s;
+}
+
 // A machine on a manual clock with DOS on drive D: (the current drive), C:
 // at the host root, and a program loaded.
 class DosMachineTest : public ::testing::Test {

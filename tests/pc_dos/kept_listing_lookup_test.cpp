@@ -1,28 +1,17 @@
 // DOS names found through the listings a host folder drive keeps: a lookup
 // right after a change, made by DOS itself or by another program, finds
 // what the folders hold then, never what a kept listing last showed.
-#include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
 
 #include "tests/pc_dos/dos_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/wait_until.h"
 
 namespace dostest {
 namespace {
-
-// The folder's times are more than a second old, so that the drive keeps
-// a listing of it when it reads one.
-bool Settled(const std::string& folder) {
-  struct stat st;
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  return stat(folder.c_str(), &st) == 0 && st.st_ctim.tv_sec + 2 <= now.tv_sec &&
-         st.st_mtim.tv_sec + 2 <= now.tv_sec;
-}
 
 using FolderStep = std::function<void(const std::string& folder)>;
 
@@ -41,13 +30,6 @@ class KeptListingTest : public DosTest,
   std::shared_ptr<pc::DosDrive> MakeDriveD() override {
     drive = host::MakeHostFolderDrive(folder.path, GetParam());
     return drive;
-  }
-  std::string ReadVia(const std::string& name) {
-    int h = Open(name, 0);
-    if (h < 0) return "!" + std::to_string(-h);
-    std::string s = Read(h, 100);
-    Close(h);
-    return s;
   }
   std::shared_ptr<pc::DosDrive> drive;
 };
@@ -123,8 +105,9 @@ TEST_P(KeptListingTest, ALookupRightAfterAChangeSeesTheChange) {
   ASSERT_TRUE(testsupport::WaitUntil(
       [&] {
         for (const std::string& f : cases)
-          if (!Settled(folder.path) || !Settled(f) || !Settled(f + "/bbs") ||
-              !Settled(f + "/bbs/node1"))
+          if (!testsupport::FolderSettled(folder.path) || !testsupport::FolderSettled(f) ||
+              !testsupport::FolderSettled(f + "/bbs") ||
+              !testsupport::FolderSettled(f + "/bbs/node1"))
             return false;
         return true;
       },

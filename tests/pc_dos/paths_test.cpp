@@ -14,13 +14,6 @@ class PathTest : public DosTest {
     WriteHostFile(folder / "bbs/node1/pcedoor.da1", "drop file");
     WriteHostFile(folder / "TOP.TXT", "top");
   }
-  std::string ReadVia(const std::string& name) {
-    int h = Open(name, 0);
-    if (h < 0) return "!" + std::to_string(-h);
-    std::string s = Read(h, 100);
-    Close(h);
-    return s;
-  }
   std::string CurrentDirectory(uint8_t drive = 0) {
     pc::Regs r;
     r.ax = 0x4700;

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -14,6 +15,14 @@ namespace {
 constexpr std::string_view kDosLineEnd = "\r\n";
 constexpr std::string_view kUniqueSuffix = "XXXXXX";  // what mkdtemp fills in
 }  // namespace
+
+bool FolderSettled(const std::string& folder) {
+  struct stat st;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return stat(folder.c_str(), &st) == 0 && st.st_ctim.tv_sec + 2 <= now.tv_sec &&
+         st.st_mtim.tv_sec + 2 <= now.tv_sec;
+}
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -21,6 +21,10 @@ std::vector<std::string> DosLines(const std::string& bytes);
 // (one of /dev/shm, /run, /var/tmp), or empty when there is none.
 std::string BaseOnAnotherFileSystem(const std::filesystem::path& than);
 
+// The folder's times are more than a second old (whole seconds apart from
+// now), so that a drive checking listings by their times keeps one of it.
+bool FolderSettled(const std::string& folder);
+
 // A new folder under base (the host's temporary folder when empty), named
 // prefix and six random characters, removed with everything in it when the
 // test is done.
